@@ -1,0 +1,156 @@
+#include "cli/Cli.h"
+
+#include "cli/CommandGroups.h"
+#include "repository/Encrypt.h"
+
+#include <algorithm>
+#include <iostream>
+#include <termios.h>
+#include <unistd.h>
+
+namespace kestrova::cli {
+
+namespace {
+
+constexpr const char* Program = "kestrova-cli";
+
+std::string usageText()
+{
+    std::string text = std::string("usage: ") + Program + " [--cipher aes|tripledes] COMMAND REPOSITORY [ARGUMENTS]\n"
+                       "The passphrase is read from the first line of standard input.\n"
+                       "Commands:\n";
+    for (const Command& command : allCommands())
+        text += "  " + command.name + (command.usage.empty() ? "" : " " + command.usage) + "\n";
+    text += "Exit status: 0 success, 1 usage error, 2 wrong passphrase, 3 file not readable or writable,\n"
+            "4 no such application or it already exists.\n";
+    return text;
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+Arguments parseCommandArguments(const Command& command, const std::vector<std::string>& words)
+{
+    Arguments args;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (word.size() > 2 && word.starts_with("--")) {
+            if (contains(command.valueOptions, word)) {
+                if (i + 1 >= words.size())
+                    throw CliError(UsageError, word + " needs a value");
+                args.values[word] = words[++i];
+                continue;
+            }
+            if (contains(command.flagOptions, word)) {
+                args.flags.insert(word);
+                continue;
+            }
+            throw CliError(UsageError, "unknown option " + word + " for " + command.name);
+        }
+        args.positional.push_back(word);
+    }
+    if (args.positional.size() < command.minPositional || args.positional.size() > command.maxPositional)
+        throw CliError(UsageError, "usage: " + std::string(Program) + " " + command.name + " " + command.usage);
+    return args;
+}
+
+int parseCipher(const std::string& name)
+{
+    if (name == "aes")
+        return Encrypt::AesType;
+    if (name == "tripledes")
+        return Encrypt::TripleDesType;
+    throw CliError(UsageError, "unknown cipher '" + name + "' (aes or tripledes)");
+}
+
+// Reads one line from a terminal without showing what is typed.
+std::string readHiddenLine(std::istream& in, std::ostream& err)
+{
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        err << "Passphrase: " << std::flush;
+    }
+    std::string line;
+    std::getline(in, line);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err << "\n";
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+}  // namespace
+
+std::string Arguments::value(const std::string& option, const std::string& fallback) const
+{
+    auto found = values.find(option);
+    return found == values.end() ? fallback : found->second;
+}
+
+const std::string& Context::passphrase()
+{
+    if (!passphrase_)
+        passphrase_ = readHiddenLine(in, err);
+    return *passphrase_;
+}
+
+int Context::encryptionType() const
+{
+    return cipher.value_or(Encrypt::TripleDesType);
+}
+
+std::vector<Command> allCommands()
+{
+    std::vector<Command> commands = repositoryCommands();
+    return commands;
+}
+
+int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    Context context(in, out, err);
+    try {
+        size_t next = 0;
+        while (next < arguments.size() && arguments[next].starts_with("--")) {
+            const std::string& option = arguments[next];
+            if (option == "--help") {
+                out << usageText();
+                return Success;
+            }
+            if (option == "--cipher" && next + 1 < arguments.size()) {
+                context.cipher = parseCipher(arguments[next + 1]);
+                next += 2;
+                continue;
+            }
+            throw CliError(UsageError, option == "--cipher" ? "--cipher needs a value" : "unknown option " + option);
+        }
+        if (next >= arguments.size())
+            throw CliError(UsageError, "no command given");
+
+        const std::string& name = arguments[next];
+        const auto commands = allCommands();
+        auto command = std::find_if(commands.begin(), commands.end(), [&](const Command& c) { return c.name == name; });
+        if (command == commands.end())
+            throw CliError(UsageError, "unknown command '" + name + "'");
+        context.args = parseCommandArguments(
+            *command, std::vector<std::string>(arguments.begin() + static_cast<long>(next) + 1, arguments.end()));
+        return command->run(context);
+    } catch (const CliError& error) {
+        err << Program << ": " << error.what() << "\n";
+        if (error.exitCode == UsageError)
+            err << usageText();
+        return error.exitCode;
+    } catch (const std::exception& error) {
+        err << Program << ": " << error.what() << "\n";
+        return FileError;
+    }
+}
+
+}  // namespace kestrova::cli

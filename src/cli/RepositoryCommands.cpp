@@ -1,0 +1,153 @@
+#include "cli/CommandGroups.h"
+#include "cli/RepositorySession.h"
+#include "repository/GroupTree.h"
+#include "repository/RepositoryAccess.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace kestrova::cli {
+
+namespace {
+
+const std::vector<std::string> ValueOptions{"--username", "--password", "--note", "--url", "--expires", "--extra", "--group"};
+
+ApplicationValues valuesFromOptions(const Arguments& args)
+{
+    return {args.value("--username"), args.value("--password"), args.value("--note"),
+            args.value("--url"),      args.value("--expires"),  args.value("--extra")};
+}
+
+const std::string& nameArgument(const Context& context)
+{
+    const std::string& name = context.args.positional[1];
+    if (name.empty())
+        throw CliError(UsageError, "the application name is empty");
+    return name;
+}
+
+void placeInTree(PasswordMap& repository, const std::string& name, const std::string& group)
+{
+    switch (placeApplicationInTree(repository, name, group)) {
+    case TreePlacement::Placed:
+        return;
+    case TreePlacement::NoSuchGroup:
+        throw CliError(ApplicationError, "no group named '" + group + "'");
+    case TreePlacement::TreeUnreadable:
+        throw CliError(FileError, "the group tree of the repository is damaged; nothing was changed");
+    }
+}
+
+int createRepository(Context& context)
+{
+    const std::string& path = context.args.positional[0];
+    if (std::filesystem::exists(path))
+        throw CliError(FileError, path + " already exists");
+    PasswordMap repository(path, context.encryptionType());
+    repository.setPassphrase(context.passphrase());
+    repository.setTreeText(GroupTree::defaultTreeText([](const std::string& text) { return text; }));
+    saveRepositoryOrFail(repository);
+    return Success;
+}
+
+int listApplications(Context& context)
+{
+    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    for (const std::string& name : repository.names())
+        context.out << name << "\n";
+    return Success;
+}
+
+int showApplication(Context& context)
+{
+    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    const std::string& name = nameArgument(context);
+    if (!repository.hasApplication(name))
+        throw CliError(ApplicationError, "no application named '" + name + "'");
+    const ApplicationValues values = repository.getApplication(name);
+    context.out << "Name: " << name << "\n"
+                << "Username: " << values.username << "\n"
+                << "Password: " << values.password << "\n"
+                << "Note: " << values.note << "\n"
+                << "URL: " << values.url << "\n"
+                << "Expiration: " << values.expiration << "\n"
+                << "Extra: " << values.extraPassword << "\n";
+    return Success;
+}
+
+int addApplication(Context& context)
+{
+    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    const std::string& name = nameArgument(context);
+    if (repository.hasApplication(name))
+        throw CliError(ApplicationError, "an application named '" + name + "' already exists");
+    repository.addApplication(name, valuesFromOptions(context.args));
+    placeInTree(repository, name, context.args.value("--group"));
+    saveRepositoryOrFail(repository);
+    return Success;
+}
+
+int setApplication(Context& context)
+{
+    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    const std::string& name = nameArgument(context);
+    const bool isNew = !repository.hasApplication(name);
+    repository.setApplication(name, valuesFromOptions(context.args));
+    if (isNew)
+        placeInTree(repository, name, context.args.value("--group"));
+    saveRepositoryOrFail(repository);
+    return Success;
+}
+
+int removeApplication(Context& context)
+{
+    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    const std::string& name = nameArgument(context);
+    if (!removeApplicationEverywhere(repository, name))
+        throw CliError(ApplicationError, "no application named '" + name + "'");
+    saveRepositoryOrFail(repository);
+    return Success;
+}
+
+int findByUrl(Context& context)
+{
+    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    const UrlMatch match = repository.findByUrl(context.args.positional[1]);
+    context.out << match.name << "\n" << match.username << "\n" << match.password << "\n" << match.extraPassword << "\n";
+    return Success;
+}
+
+int listFavourites(Context& context)
+{
+    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    for (const std::string& name : repository.favourites())
+        context.out << name << "\n";
+    return Success;
+}
+
+int printTree(Context& context)
+{
+    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    context.out << repository.treeText();
+    return Success;
+}
+
+}  // namespace
+
+std::vector<Command> repositoryCommands()
+{
+    const std::string valueUsage = "[--username V] [--password V] [--note V] [--url V] [--expires V] [--extra V] [--group G]";
+    return {
+        {"create", "REPO", 1, 1, {}, {}, createRepository},
+        {"ls", "REPO", 1, 1, {}, {}, listApplications},
+        {"show", "REPO NAME", 2, 2, {}, {}, showApplication},
+        {"add", "REPO NAME " + valueUsage, 2, 2, ValueOptions, {}, addApplication},
+        {"set", "REPO NAME " + valueUsage, 2, 2, ValueOptions, {}, setApplication},
+        {"rm", "REPO NAME", 2, 2, {}, {}, removeApplication},
+        {"find-url", "REPO TEXT", 2, 2, {}, {}, findByUrl},
+        {"favourites", "REPO", 1, 1, {}, {}, listFavourites},
+        {"tree", "REPO", 1, 1, {}, {}, printTree},
+    };
+}
+
+}  // namespace kestrova::cli

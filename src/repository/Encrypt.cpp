@@ -1,0 +1,96 @@
+#include "repository/Encrypt.h"
+
+#include "repository/FileIO.h"
+
+#include <crypto++/aes.h>
+#include <crypto++/default.h>
+#include <crypto++/filters.h>
+#include <crypto++/modes.h>
+#include <crypto++/pwdbased.h>
+#include <crypto++/sha.h>
+
+#include <cstring>
+
+namespace kestrova {
+
+namespace {
+
+std::string untilFirstZero(const std::string& text)
+{
+    return std::string(text.c_str());
+}
+
+std::string aesTransform(const std::string& passphrase, const std::string& input)
+{
+    using namespace CryptoPP;
+    const std::string password = untilFirstZero(passphrase);
+    const auto* passwordBytes = reinterpret_cast<const byte*>(password.data());
+
+    SecByteBlock material(48);
+    PKCS12_PBKDF<SHA1> derivation;
+    derivation.DeriveKey(material, material.size(), 0, passwordBytes, password.size(),
+                         passwordBytes, password.size(), 1000, 0);
+
+    CTR_Mode<AES>::Encryption counterMode;
+    counterMode.SetKeyWithIV(material, 32, material + 32, 16);
+
+    std::string output(input.size(), '\0');
+    if (!input.empty())
+        counterMode.ProcessData(reinterpret_cast<byte*>(output.data()),
+                                reinterpret_cast<const byte*>(input.data()), input.size());
+    return output;
+}
+
+}  // namespace
+
+Encrypt::Encrypt(std::string filePath, int type) : filePath_(std::move(filePath)), type_(type) {}
+
+std::string Encrypt::encryptToBytes(const std::string& passphrase, const std::string& plaintext) const
+{
+    const std::string text = untilFirstZero(plaintext);
+    if (isAes())
+        return aesTransform(passphrase, text);
+
+    using namespace CryptoPP;
+    std::string ciphertext;
+    const std::string password = untilFirstZero(passphrase);
+    StringSource(text, true, new LegacyEncryptorWithMAC(password.c_str(), new StringSink(ciphertext)));
+    return ciphertext;
+}
+
+std::string Encrypt::decryptBytes(const std::string& passphrase, const std::string& ciphertext) const
+{
+    if (isAes())
+        return aesTransform(passphrase, ciphertext);
+
+    using namespace CryptoPP;
+    std::string plaintext;
+    const std::string password = untilFirstZero(passphrase);
+    try {
+        StringSource(ciphertext, true,
+                     new LegacyDecryptorWithMAC(password.c_str(), new StringSink(plaintext)));
+    } catch (const CryptoPP::Exception& error) {
+        throw DecryptionError(error.what());
+    }
+    return plaintext;
+}
+
+bool Encrypt::encryptToFile(const std::string& passphrase, const std::string& plaintext) const
+{
+    return writeFileAtomically(filePath_, encryptToBytes(passphrase, plaintext));
+}
+
+std::string Encrypt::decryptFromFile(const std::string& passphrase) const
+{
+    const auto ciphertext = readWholeFile(filePath_);
+    if (!ciphertext)
+        return "";
+    return decryptBytes(passphrase, *ciphertext);
+}
+
+std::string encryptionTypeName(int type)
+{
+    return type == Encrypt::AesType ? "AES (256 bit keys)" : "TripleDES (128 bit keys)";
+}
+
+}  // namespace kestrova

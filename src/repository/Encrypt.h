@@ -1,0 +1,55 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kestrova {
+
+// Raised when a TripleDES-form file fails its key or integrity check: a wrong passphrase, or a
+// truncated or altered file.
+class DecryptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Turns a plaintext into an encrypted file and back.
+//
+// Type 1 is the AES form: key and initial counter come from PKCS #12 key derivation over SHA-1
+// (passphrase as password and salt, purpose byte 0, 1000 iterations, 48 bytes), then AES-256 in
+// counter mode; the file is the bare ciphertext. Every other type is the TripleDES form: the
+// DES-EDE2 / SHA-1 / HMAC-SHA-1 password-based envelope with a salt and an integrity code.
+//
+// Passphrase and plaintext are zero-terminated byte strings: both end at their first zero byte.
+class Encrypt {
+public:
+    static constexpr int AesType = 1;
+    static constexpr int TripleDesType = 0;
+
+    Encrypt(std::string filePath, int type);
+    virtual ~Encrypt() = default;
+
+    // Writes the encrypted plaintext to the file path atomically (owner-only permissions).
+    // False when the file cannot be written; an existing file then stays as it was.
+    bool encryptToFile(const std::string& passphrase, const std::string& plaintext) const;
+
+    // The decrypted content of the file; "" when the file cannot be opened.
+    // Throws DecryptionError when a TripleDES file fails its checks.
+    std::string decryptFromFile(const std::string& passphrase) const;
+
+    // The same transformations on memory, for callers that keep the bytes themselves.
+    std::string encryptToBytes(const std::string& passphrase, const std::string& plaintext) const;
+    std::string decryptBytes(const std::string& passphrase, const std::string& ciphertext) const;
+
+    const std::string& filePath() const { return filePath_; }
+    int type() const { return type_; }
+    bool isAes() const { return type_ == AesType; }
+
+private:
+    std::string filePath_;
+    int type_;
+};
+
+// The name of a cipher type as the user sees it.
+std::string encryptionTypeName(int type);
+
+}  // namespace kestrova

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+// The six values of one application besides its name.
+struct ApplicationValues {
+    std::string username;
+    std::string password;
+    std::string note;
+    std::string url;
+    std::string expiration;
+    std::string extraPassword;
+
+    bool operator==(const ApplicationValues&) const = default;
+};
+
+// What findByUrl reports about the first application whose URL contains a text.
+struct UrlMatch {
+    std::string name;
+    std::string username;
+    std::string password;
+    std::string extraPassword;
+};
+
+// The repository held in memory: the application table (ordered by the names' bytes as unsigned
+// values), the favourites, the group tree text and the header values stored with the file.
+class PasswordMap {
+public:
+    static constexpr const char* ErrorMarker = "__PWDMAP_ERROR";
+
+    PasswordMap(std::string filePath = "", int encryptionType = 0);
+
+    // Header
+    void setPathAndType(std::string filePath, int encryptionType);
+    const std::string& filePath() const { return filePath_; }
+    int encryptionType() const { return encryptionType_; }
+    const std::string& passphrase() const { return passphrase_; }
+    void setPassphrase(std::string passphrase) { passphrase_ = std::move(passphrase); }
+    const std::string& identifier() const { return identifier_; }
+    void regenerateIdentifier();
+    bool lockFlag() const { return lockFlag_; }
+    void setLockFlag(bool on) { lockFlag_ = on; }
+    const std::string& treeText() const { return treeText_; }
+    void setTreeText(std::string text) { treeText_ = std::move(text); }
+    const std::vector<std::string>& favourites() const { return favourites_; }
+    void setFavourites(const std::vector<std::string>& names);
+    const std::string& lastSerialisation() const { return lastSerialisation_; }
+    void setLastSerialisation(std::string text) { lastSerialisation_ = std::move(text); }
+    int entryCount() const { return static_cast<int>(table_.size()); }
+
+    // Applications
+    bool addApplication(const std::string& name, const ApplicationValues& values);
+    void setApplication(const std::string& name, const ApplicationValues& values);
+    ApplicationValues getApplication(const std::string& name) const;
+    bool hasApplication(const std::string& name) const { return table_.count(name) != 0; }
+    int deleteApplication(const std::string& name);
+    std::vector<std::string> names() const;
+    UrlMatch findByUrl(const std::string& text) const;
+
+    // Persistence. save: with the encrypt flag on, the repository is encrypted into the target
+    // path (the file path when empty); with it off, the text model goes to the text path.
+    bool save(bool encrypt, const std::string& textPath = "", const std::string& targetPath = "");
+    // The passphrase recorded in the repository, or ErrorMarker when the plaintext is not a
+    // repository (nothing is changed then). Throws DecryptionError for a TripleDES file that
+    // fails its checks.
+    std::string load(const std::string& passphrase, bool fromMemory = false);
+
+    // The text model (see TextModel.h): export is save with the encrypt flag off.
+    bool exportTextModel(const std::string& path) { return save(false, path, ""); }
+    // Replaces table, favourites and tree by what a model file holds; false when the file cannot
+    // be read, has no application list or does not convert into a repository.
+    bool importTextModel(const std::string& path);
+
+    // The plaintext that save writes, built from the current members.
+    std::string buildPlaintext() const;
+    // Parses a plaintext into the members; ErrorMarker when it is not a repository.
+    std::string parsePlaintext(std::string plaintext);
+
+    static std::string packValues(const ApplicationValues& values);
+    static ApplicationValues unpackValues(const std::string& packed);
+
+private:
+    std::map<std::string, std::string> table_;
+    std::string passphrase_;
+    std::vector<std::string> favourites_;
+    std::string treeText_;
+    std::string filePath_;
+    std::string lastSerialisation_;
+    bool lockFlag_ = false;
+    std::string identifier_;
+    int encryptionType_ = 0;
+};
+
+// A fresh 15-digit repository identifier drawn from the secure random source.
+std::string makeRepositoryIdentifier();
+
+}  // namespace kestrova
