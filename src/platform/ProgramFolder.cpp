@@ -1,0 +1,16 @@
+#include "platform/ProgramFolder.h"
+
+#include <filesystem>
+
+namespace kestrova::platform {
+
+std::string programFolder()
+{
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return std::filesystem::current_path().string();
+    return executable.parent_path().string();
+}
+
+}  // namespace kestrova::platform
