@@ -1,0 +1,188 @@
+#include "repository/Encrypt.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+
+using kestrova::DecryptionError;
+using kestrova::Encrypt;
+using kestrova::test::readFile;
+using kestrova::test::runCommand;
+using kestrova::test::TempDir;
+using kestrova::test::writeFile;
+
+namespace {
+
+std::string hex(const std::string& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+// The AES form computed by the openssl command line: PKCS #12 key derivation over SHA-1 for the
+// key and counter, then AES-256 in counter mode.
+std::string opensslAesForm(const TempDir& dir, const std::string& passphrase, const std::string& plaintext)
+{
+    int status = 0;
+    std::string material = runCommand("openssl kdf -keylen 48 -kdfopt digest:SHA1 -kdfopt hexpass:" + hex(passphrase) +
+                                          " -kdfopt hexsalt:" + hex(passphrase) +
+                                          " -kdfopt iter:1000 -kdfopt id:0 PKCS12KDF",
+                                      "", status);
+    EXPECT_EQ(status, 0);
+    std::erase(material, ':');
+    std::erase(material, '\n');
+    EXPECT_EQ(material.size(), 96u);
+    const std::string plainFile = dir.file("openssl-plain");
+    writeFile(plainFile, plaintext);
+    const std::string cipherFile = dir.file("openssl-cipher");
+    runCommand("openssl enc -aes-256-ctr -nosalt -K " + material.substr(0, 64) + " -iv " + material.substr(64) +
+                   " -in '" + plainFile + "' -out '" + cipherFile + "'",
+               "", status);
+    EXPECT_EQ(status, 0);
+    return readFile(cipherFile);
+}
+
+}  // namespace
+
+TEST(EncryptAes, MatchesAnIndependentComputation)
+{
+    TempDir dir;
+    const std::string longText(70000, 'x');
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"secret", "abc"},
+        {"p\xC3\xA4ss w\xC3\xB6rd \xA3\xA7", "a plaintext longer than one sixteen-byte block of the counter"},
+        {std::string(100, 'k'), longText},
+    };
+    for (const auto& [passphrase, plaintext] : cases) {
+        const std::string path = dir.file("aes.kvf");
+        ASSERT_TRUE(Encrypt(path, Encrypt::AesType).encryptToFile(passphrase, plaintext));
+        EXPECT_EQ(readFile(path), opensslAesForm(dir, passphrase, plaintext)) << "passphrase " << passphrase;
+        EXPECT_EQ(Encrypt(path, Encrypt::AesType).decryptFromFile(passphrase), plaintext);
+    }
+}
+
+TEST(EncryptAes, IsDeterministicAndUncheckedAndKeepsLength)
+{
+    TempDir dir;
+    Encrypt aes(dir.file("a.kvf"), Encrypt::AesType);
+    ASSERT_TRUE(aes.encryptToFile("secret", "abc"));
+    const std::string first = readFile(aes.filePath());
+    EXPECT_EQ(first.size(), 3u);
+    ASSERT_TRUE(aes.encryptToFile("secret", "abc"));
+    EXPECT_EQ(readFile(aes.filePath()), first);
+
+    const std::string wrong = aes.decryptFromFile("other");
+    EXPECT_EQ(wrong.size(), 3u);
+    EXPECT_NE(wrong, "abc");
+}
+
+TEST(EncryptTripleDes, RoundTripsWithFreshSaltEachTime)
+{
+    TempDir dir;
+    Encrypt des(dir.file("d.kvf"), Encrypt::TripleDesType);
+    ASSERT_TRUE(des.encryptToFile("secret", "plaintext"));
+    const std::string first = readFile(des.filePath());
+    // The envelope's salt comes from the clock: a second later it is another one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(des.encryptToFile("secret", "plaintext"));
+    EXPECT_NE(readFile(des.filePath()), first);
+    EXPECT_EQ(des.decryptFromFile("secret"), "plaintext");
+    EXPECT_EQ(des.decryptBytes("secret", first), "plaintext");
+}
+
+TEST(EncryptTripleDes, WrongPassphraseOrDamagedFileFailsTheCheck)
+{
+    TempDir dir;
+    Encrypt des(dir.file("d.kvf"), Encrypt::TripleDesType);
+    ASSERT_TRUE(des.encryptToFile("secret", "some plaintext of a repository"));
+    EXPECT_THROW(des.decryptFromFile("Secret"), DecryptionError);
+
+    const std::string good = readFile(des.filePath());
+    std::string altered = good;
+    altered[altered.size() - 5] ^= 1;
+    EXPECT_THROW(des.decryptBytes("secret", altered), DecryptionError);
+    EXPECT_THROW(des.decryptBytes("secret", good.substr(0, good.size() - 3)), DecryptionError);
+    EXPECT_THROW(des.decryptBytes("secret", ""), DecryptionError);
+}
+
+TEST(Encrypt, BothFormsAcceptAnEmptyPassphraseAndStopAtZeroBytes)
+{
+    TempDir dir;
+    for (int type : {Encrypt::TripleDesType, Encrypt::AesType}) {
+        Encrypt cipher(dir.file("e" + std::to_string(type)), type);
+        ASSERT_TRUE(cipher.encryptToFile("", "text"));
+        EXPECT_EQ(cipher.decryptFromFile(""), "text");
+
+        ASSERT_TRUE(cipher.encryptToFile(std::string("pass\0ignored", 12), std::string("kept\0dropped", 12)));
+        EXPECT_EQ(cipher.decryptFromFile("pass"), "kept");
+    }
+}
+
+TEST(Encrypt, MissingFilesAndFolders)
+{
+    TempDir dir;
+    for (int type : {Encrypt::TripleDesType, Encrypt::AesType}) {
+        EXPECT_EQ(Encrypt(dir.file("absent.kvf"), type).decryptFromFile("secret"), "");
+        EXPECT_FALSE(Encrypt(dir.file("no/such/folder.kvf"), type).encryptToFile("secret", "x"));
+        EXPECT_FALSE(Encrypt("", type).encryptToFile("secret", "x"));
+    }
+}
+
+TEST(Encrypt, FilesAreOwnerOnlyWhateverTheUmask)
+{
+    TempDir dir;
+    const mode_t previous = ::umask(0);
+    const bool written = Encrypt(dir.file("r.kvf"), Encrypt::AesType).encryptToFile("secret", "x");
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("r.kvf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// A write that fails half-way (here: the file-size limit, which holds for root too) must leave
+// the previous file as it was and no temporary file behind.
+TEST(Encrypt, FailedWriteKeepsThePreviousFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("r.kvf");
+    Encrypt des(path, Encrypt::TripleDesType);
+    ASSERT_TRUE(des.encryptToFile("secret", "old content"));
+    const std::string before = readFile(path);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = des.encryptToFile("secret", std::string(10000, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(des.decryptFromFile("secret"), "old content");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST(Encrypt, TargetThatIsAFolderIsRefused)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder.kvf"));
+    EXPECT_FALSE(Encrypt(dir.file("folder.kvf"), Encrypt::AesType).encryptToFile("secret", "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.kvf")));
+}
