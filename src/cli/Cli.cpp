@@ -110,6 +110,8 @@ int Context::encryptionType() const
 std::vector<Command> allCommands()
 {
     std::vector<Command> commands = repositoryCommands();
+    for (Command& command : toolCommands())
+        commands.push_back(std::move(command));
     return commands;
 }
 

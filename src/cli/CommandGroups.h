@@ -7,4 +7,7 @@ namespace kestrova::cli {
 // create, ls, show, add, set, rm, find-url, favourites, tree
 std::vector<Command> repositoryCommands();
 
+// generate, strength, search, expired
+std::vector<Command> toolCommands();
+
 }  // namespace kestrova::cli
