@@ -1,0 +1,80 @@
+#include "repository/Login.h"
+
+#include "repository/PassKey.h"
+
+namespace kestrova {
+
+namespace {
+
+LoginAbort wrongPassphrase()
+{
+    return {LoginAbort::Kind::WrongPassphrase,
+            {login_text::WrongPassphrase, login_text::ErrorCaption, MessageIcon::Error},
+            WrongKeyExitCode,
+            login_text::WrongPassphraseLog,
+            ""};
+}
+
+// The log names the PassKey by its identifier: its key is (or was) a repository passphrase,
+// and the log is readable with the passphrase every log shares, and shown in the main window.
+LoginAbort wrongPassKey(const PassKeyMaterial& passKey)
+{
+    return {LoginAbort::Kind::WrongPassKey,
+            {login_text::WrongPassKey, login_text::ProgramCaption, MessageIcon::Error},
+            WrongKeyExitCode,
+            login_text::WrongPassKeyLog,
+            "\"" + passKey.identifier + "\""};
+}
+
+LoginAbort failure()
+{
+    return {LoginAbort::Kind::Failure,
+            {login_text::Failure, login_text::ErrorCaption, MessageIcon::Error},
+            LoginFailureExitCode,
+            login_text::WrongPassphraseLog,
+            ""};
+}
+
+}  // namespace
+
+LoginResult firstAccessLogin(const std::string& path, int encryptionType, const std::string& passphrase,
+                             const std::string& passKeyMaterial)
+{
+    const PassKeyMaterial passKey = PassKeyMaterial::split(passKeyMaterial);
+    LoginResult result;
+    PasswordMap repository(path, encryptionType);
+
+    // A plaintext that is not a repository leaves the error marker in place of the recorded
+    // passphrase; it never counts as a match, even when typed as a passphrase.
+    auto verify = [&]() -> std::optional<LoginAbort> {
+        if (passphrase.empty()) {
+            result.storedPassphrase = repository.load(passKey.key);
+            if (result.storedPassphrase == PasswordMap::ErrorMarker || passKey.identifier != repository.identifier())
+                return wrongPassKey(passKey);
+        } else {
+            result.storedPassphrase = repository.load(passphrase);
+            if (result.storedPassphrase == PasswordMap::ErrorMarker || passphrase != result.storedPassphrase)
+                return wrongPassphrase();
+        }
+        if (repository.lockFlag()) {
+            if (passKey.key != result.storedPassphrase || passKey.identifier != repository.identifier())
+                return wrongPassKey(passKey);
+            if (passphrase != result.storedPassphrase)
+                return wrongPassphrase();
+        }
+        return std::nullopt;
+    };
+
+    try {
+        result.abort = verify();
+    } catch (...) {
+        result.abort = failure();
+    }
+    if (result.abort)
+        result.storedPassphrase.clear();
+    else
+        result.repository.emplace(std::move(repository));
+    return result;
+}
+
+}  // namespace kestrova
