@@ -14,7 +14,15 @@ std::optional<std::string> readWholeFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    if (const std::streamoff size = in.tellg(); size > 0)
+        bytes.reserve(static_cast<size_t>(size));
+    in.seekg(0, std::ios::beg);
+    // Read in blocks until the end, so files that grow or report no size still come whole.
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<size_t>(in.gcount()));
     if (in.bad())
         return std::nullopt;
     return bytes;

@@ -13,11 +13,22 @@ using namespace format;
 
 namespace {
 
+size_t findIn(std::string_view text, std::string_view separator)
+{
+    return text.find(separator);
+}
+
+size_t findIn(std::string_view text, const SeparatorSearch& separator)
+{
+    return separator.find(text);
+}
+
 // Splits `text` at the first `separator`: returns what precedes it and moves `text` past it.
 // Without the separator the whole text is returned and `text` becomes empty.
-std::string_view takeUntil(std::string_view& text, std::string_view separator)
+template <typename Separator>
+std::string_view takeUntil(std::string_view& text, const Separator& separator)
 {
-    const size_t found = text.find(separator);
+    const size_t found = findIn(text, separator);
     if (found == std::string_view::npos) {
         std::string_view all = text;
         text = {};
@@ -26,6 +37,21 @@ std::string_view takeUntil(std::string_view& text, std::string_view separator)
     std::string_view head = text.substr(0, found);
     text.remove_prefix(found + separator.size());
     return head;
+}
+
+// Searches for the separators that recur through a whole repository plaintext.
+struct PlaintextSearches {
+    SeparatorSearch applicationsBegin{ApplicationsBegin};
+    SeparatorSearch treeBegin{TreeBegin};
+    SeparatorSearch favouritesBegin{FavouritesBegin};
+    SeparatorSearch applicationEnd{ApplicationEnd};
+    SeparatorSearch favouriteEnd{FavouriteEnd};
+};
+
+const PlaintextSearches& searches()
+{
+    static const PlaintextSearches instance;
+    return instance;
 }
 
 }  // namespace
@@ -197,10 +223,11 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
     if (isLegacyPlaintext(plaintext))
         plaintext = convertLegacyPlaintext(plaintext);
 
+    const PlaintextSearches& search = searches();
     std::string_view text = plaintext;
-    if (text.find(ApplicationsBegin) == std::string_view::npos ||
-        text.find(TreeBegin) == std::string_view::npos ||
-        text.find(FavouritesBegin) == std::string_view::npos)
+    if (search.applicationsBegin.find(text) == std::string_view::npos ||
+        search.treeBegin.find(text) == std::string_view::npos ||
+        search.favouritesBegin.find(text) == std::string_view::npos)
         return ErrorMarker;
 
     // Header: lock word and identifier before the passphrase tag.
@@ -221,14 +248,14 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
     }
 
     lastSerialisation_ = text;
-    const std::string recordedPassphrase(takeUntil(text, ApplicationsBegin));
+    const std::string recordedPassphrase(takeUntil(text, search.applicationsBegin));
     passphrase_ = recordedPassphrase;
 
-    const size_t treeAt = text.find(TreeBegin);
+    const size_t treeAt = search.treeBegin.find(text);
     treeText_ = treeAt == std::string_view::npos ? std::string() : std::string(text.substr(treeAt + TreeBegin.size()));
     text = text.substr(0, treeAt);
 
-    const size_t favouritesAt = text.find(FavouritesBegin);
+    const size_t favouritesAt = search.favouritesBegin.find(text);
     std::string_view favouritesPart;
     if (favouritesAt != std::string_view::npos) {
         favouritesPart = text.substr(favouritesAt + FavouritesBegin.size());
@@ -236,14 +263,15 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
     }
     favourites_.clear();
     while (!favouritesPart.empty())
-        favourites_.emplace_back(takeUntil(favouritesPart, FavouriteEnd));
+        favourites_.emplace_back(takeUntil(favouritesPart, search.favouriteEnd));
 
     table_.clear();
     while (!text.empty()) {
-        std::string_view entry = takeUntil(text, ApplicationEnd);
+        std::string_view entry = takeUntil(text, search.applicationEnd);
         std::string_view name = takeUntil(entry, UsernameOpen);
+        // Saved files list the names in table order, so the end is the right place to insert.
         if (!name.empty())
-            table_.insert_or_assign(std::string(name), std::string(entry));
+            table_.insert_or_assign(table_.end(), std::string(name), std::string(entry));
     }
     return recordedPassphrase;
 }

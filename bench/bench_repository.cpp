@@ -1,0 +1,109 @@
+// Saving and loading repositories of growing size, with the bare decryption of the same file as
+// the baseline a load is measured against.
+
+#include "repository/Encrypt.h"
+#include "repository/PasswordMap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+using kestrova::Encrypt;
+using kestrova::PasswordMap;
+
+namespace {
+
+const std::string Passphrase = "benchmark passphrase";
+
+std::string folder()
+{
+    static const std::string path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary folder");
+        std::atexit([] { std::filesystem::remove_all(folder()); });
+        return pattern;
+    }();
+    return path;
+}
+
+PasswordMap makeRepository(const std::string& path, int type, int count)
+{
+    PasswordMap map(path, type);
+    map.setPassphrase(Passphrase);
+    std::string tree;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Application " + std::to_string(i);
+        map.addApplication(name, {"user" + std::to_string(i) + "@example.com", "p4ssw0rd-" + std::to_string(i * 7919),
+                                  "a short note about this login", "https://site" + std::to_string(i) + ".example.com/login",
+                                  i % 3 ? "" : "01/02/2030 10:00:00", ""});
+        tree += "\t" + name + "<_IMAGE/>2<_TREE_TYPE/>2\r\n";
+        if (i % 10 == 0)
+            map.setFavourites({name});
+    }
+    map.setTreeText("Internet<_IMAGE/>32<_TREE_TYPE/>1\r\n" + tree);
+    return map;
+}
+
+// The repository file for a size and cipher, written once.
+const std::string& repositoryFile(int count, int type)
+{
+    static std::map<std::pair<int, int>, std::string> files;
+    auto& path = files[{count, type}];
+    if (path.empty()) {
+        path = folder() + "/repo-" + std::to_string(count) + "-" + std::to_string(type) + ".kvf";
+        PasswordMap map = makeRepository(path, type, count);
+        if (!map.save(true))
+            throw std::runtime_error("cannot write " + path);
+    }
+    return path;
+}
+
+void BM_Save(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int type = static_cast<int>(state.range(1));
+    PasswordMap map = makeRepository(folder() + "/save.kvf", type, count);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map.save(true));
+}
+
+void BM_Load(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int type = static_cast<int>(state.range(1));
+    const std::string& path = repositoryFile(count, type);
+    for (auto _ : state) {
+        PasswordMap map(path, type);
+        benchmark::DoNotOptimize(map.load(Passphrase));
+        if (map.entryCount() != count)
+            state.SkipWithError("the repository did not load whole");
+    }
+}
+
+void BM_DecryptOnly(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int type = static_cast<int>(state.range(1));
+    const std::string& path = repositoryFile(count, type);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Encrypt(path, type).decryptFromFile(Passphrase));
+}
+
+void sizesAndCiphers(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"apps", "aes"});
+    for (int type : {Encrypt::TripleDesType, Encrypt::AesType})
+        for (int count : {1000, 10000, 100000})
+            benchmark->Args({count, type});
+    benchmark->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Save)->Apply(sizesAndCiphers);
+BENCHMARK(BM_Load)->Apply(sizesAndCiphers);
+BENCHMARK(BM_DecryptOnly)->Apply(sizesAndCiphers);
