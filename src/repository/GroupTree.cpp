@@ -2,6 +2,7 @@
 
 #include "repository/RepositoryFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -16,14 +17,6 @@ namespace {
 int atoiOf(std::string_view text)
 {
     return std::atoi(std::string(text).c_str());
-}
-
-int depthOf(const GroupTree::Node* node)
-{
-    int depth = -1;
-    for (; node; node = node->parent)
-        ++depth;
-    return depth;
 }
 
 template <typename Predicate>
@@ -44,20 +37,55 @@ GroupTree::Node* findFirst(GroupTree::Node& root, Predicate&& matches)
     return nullptr;
 }
 
+// Every application below `top`, in pre-order.
+std::vector<const GroupTree::Node*> applicationsBelow(const GroupTree::Node& top)
+{
+    std::vector<const GroupTree::Node*> found;
+    std::vector<const GroupTree::Node*> pending;
+    for (auto it = top.children.rbegin(); it != top.children.rend(); ++it)
+        pending.push_back(it->get());
+    while (!pending.empty()) {
+        const GroupTree::Node* node = pending.back();
+        pending.pop_back();
+        if (node->isApplication())
+            found.push_back(node);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            pending.push_back(it->get());
+    }
+    return found;
+}
+
 }  // namespace
 
 GroupTree::GroupTree() = default;
 
 GroupTree::Node& GroupTree::insert(Node* parent, std::string text, int image, Kind kind)
 {
-    Node* owner = parent ? parent : &root_;
     auto node = std::make_unique<Node>();
     node->text = std::move(text);
     node->image = image;
     node->kind = kind;
+    Node& inserted = *node;
+    attach(std::move(node), parent);
+    return inserted;
+}
+
+void GroupTree::attach(std::unique_ptr<Node> node, Node* parent)
+{
+    if (parent == &root_)
+        parent = nullptr;
     node->parent = parent;
-    owner->children.push_back(std::move(node));
-    return *owner->children.back();
+    (parent ? parent->children : root_.children).push_back(std::move(node));
+}
+
+std::unique_ptr<GroupTree::Node> GroupTree::detach(Node& node)
+{
+    auto& siblings = ownerOf(node).children;
+    auto found = std::find_if(siblings.begin(), siblings.end(), [&node](const auto& child) { return child.get() == &node; });
+    std::unique_ptr<Node> owned = std::move(*found);
+    siblings.erase(found);
+    owned->parent = nullptr;
+    return owned;
 }
 
 void GroupTree::clear()
@@ -90,13 +118,13 @@ std::string GroupTree::writeTreeText() const
     return text;
 }
 
-GroupTree::ReadResult GroupTree::readTreeText(std::string_view text)
+GroupTree::ReadResult GroupTree::readTreeText(std::string_view text, Reporter* reporter, const TranslateFunction& translate)
 {
     clear();
-    Node* previous = nullptr;
-    int previousDepth = 0;
+    // The chain from a root-level node down to the node inserted last: path[k] has depth k.
+    std::vector<Node*> path;
+    int previousLineDepth = 0;
     int baseDepth = 0;
-    bool first = true;
 
     while (!text.empty()) {
         const size_t end = text.find('\n');
@@ -110,13 +138,16 @@ GroupTree::ReadResult GroupTree::readTreeText(std::string_view text)
         const size_t tabs = line.find_first_not_of('\t');
         const int indent = static_cast<int>(tabs == std::string_view::npos ? line.size() : tabs);
         line.remove_prefix(static_cast<size_t>(indent));
-        if (first)
+        if (path.empty())
             baseDepth = indent;
-        const int depth = indent - baseDepth;
+        const int lineDepth = indent - baseDepth;
 
         const size_t imageAt = line.find(TreeImageTag);
-        if (imageAt == std::string_view::npos)
+        if (imageAt == std::string_view::npos) {
+            if (reporter)
+                reportError(*reporter, translate, "Tree Serialize error, Image field not found");
             return ReadResult::ImageFieldMissing;
+        }
         std::string nodeText(line.substr(0, imageAt));
         std::string_view afterImage = line.substr(imageAt + TreeImageTag.size());
         const size_t typeAt = afterImage.find(TreeTypeTag);
@@ -126,21 +157,17 @@ GroupTree::ReadResult GroupTree::readTreeText(std::string_view text)
         const int kindValue = kindText.empty() ? image : atoiOf(kindText);
         const Kind kind = kindValue == 2 ? Kind::Application : Kind::Group;
 
-        // A deeper line nests under the previous node however much deeper it is; otherwise the
-        // node goes under the nearest ancestor of the previous node that is shallower than it.
-        Node* parent = nullptr;
-        if (!first) {
-            if (depth > previousDepth) {
-                parent = previous;
-            } else {
-                parent = previous->parent;
-                while (parent && depthOf(parent) >= depth)
-                    parent = parent->parent;
-            }
+        // A line deeper than the previous one nests under the previous node however much deeper it
+        // is; any other line goes under the nearest ancestor of the previous node that lies above
+        // the line's depth (the root when there is none).
+        if (!path.empty() && lineDepth <= previousLineDepth) {
+            const int previousNodeDepth = static_cast<int>(path.size()) - 1;
+            const int keep = std::max(0, std::min(previousNodeDepth, lineDepth));
+            path.resize(static_cast<size_t>(keep));
         }
-        previous = &insert(parent, std::move(nodeText), image, kind);
-        previousDepth = depth;
-        first = false;
+        Node* parent = path.empty() ? nullptr : path.back();
+        path.push_back(&insert(parent, std::move(nodeText), image, kind));
+        previousLineDepth = lineDepth;
     }
     return ReadResult::Ok;
 }
@@ -160,14 +187,102 @@ bool GroupTree::removeApplication(const std::string& name)
     Node* node = findFirst(root_, [&name](const Node& n) { return n.isApplication() && n.text == name; });
     if (!node)
         return false;
-    auto& siblings = node->parent ? node->parent->children : root_.children;
-    for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-        if (it->get() == node) {
-            siblings.erase(it);
-            break;
-        }
-    }
+    detach(*node);
     return true;
+}
+
+bool GroupTree::isBelow(const Node& node, const Node& ancestor)
+{
+    for (const Node* above = node.parent; above; above = above->parent)
+        if (above == &ancestor)
+            return true;
+    return false;
+}
+
+GroupTree::Node* GroupTree::addGroup(Node* parent, const TranslateFunction& translate)
+{
+    return &insert(parent, translateText(translate, NewGroupName), NewGroupImage, Kind::Group);
+}
+
+GroupTree::Node* GroupTree::addChildGroup(Node* selected, const TranslateFunction& translate)
+{
+    if (selected && selected->isApplication())
+        return nullptr;
+    return addGroup(selected, translate);
+}
+
+GroupTree::Node* GroupTree::addSiblingGroup(Node* selected, const TranslateFunction& translate)
+{
+    if (selected && selected->isApplication())
+        return nullptr;
+    return addGroup(selected ? selected->parent : nullptr, translate);
+}
+
+void GroupTree::rename(Node& node, std::string text)
+{
+    node.text = std::move(text);
+}
+
+bool GroupTree::deleteNode(Node* node, Reporter& reporter, const TranslateFunction& translate)
+{
+    if (!node || node == &root_)
+        return false;
+    if (node->isApplication()) {
+        reportError(reporter, translate, "Delete applications from main window.");
+        return false;
+    }
+    Node* parent = node->parent;
+    for (const Node* application : applicationsBelow(*node))
+        insert(parent, application->text, application->image, Kind::Application);
+    detach(*node);
+    return true;
+}
+
+std::string GroupTree::deleteGroupQuestion(const std::string& groupName, const TranslateFunction& translate)
+{
+    return translateText(translate, "Do you want really to delete '") + groupName + translateText(translate, "' group?");
+}
+
+GroupTree::MoveResult GroupTree::moveToGroup(Node* node, const std::string& groupName, Reporter& reporter,
+                                             const TranslateFunction& translate)
+{
+    Node* target = groupName == RootMarker ? &root_ : findByName(groupName);
+    if (!node || node == &root_ || !target || target->isApplication()) {
+        reportError(reporter, translate, "Group item not found.");
+        return MoveResult::TargetNotFound;
+    }
+    return moveNode(node, target) ? MoveResult::Moved : MoveResult::Unchanged;
+}
+
+bool GroupTree::canMove(const Node* node, const Node* target) const
+{
+    if (!node || node == &root_)
+        return false;
+    if (!target || target == &root_)
+        return true;
+    return target != node && !isBelow(*target, *node) && !target->isApplication();
+}
+
+GroupTree::Node* GroupTree::moveNode(Node* node, Node* target)
+{
+    if (!canMove(node, target))
+        return nullptr;
+    attach(detach(*node), target);
+    return node;
+}
+
+GroupTree::Node* GroupTree::wrapInNewGroup(Node* application, const TranslateFunction& translate)
+{
+    if (!application || application == &root_ || !application->isApplication())
+        return nullptr;
+    Node* group = addGroup(application->parent, translate);
+    attach(detach(*application), group);
+    return application;
+}
+
+void GroupTree::setIconFromChooser(Node& node, int chooserPosition)
+{
+    node.image = chooserPosition - 1;
 }
 
 std::string GroupTree::defaultTreeText(const std::function<std::string(const std::string&)>& translate)
