@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace kestrova::platform {
+
+// The user's configuration folder: $XDG_CONFIG_HOME when it holds an absolute path, otherwise
+// ".config" in the home folder ($HOME, else the password database). No trailing "/".
+std::string userConfigFolder();
+
+}  // namespace kestrova::platform
