@@ -285,7 +285,7 @@ void GroupTree::setIconFromChooser(Node& node, int chooserPosition)
     node.image = chooserPosition - 1;
 }
 
-std::string GroupTree::defaultTreeText(const std::function<std::string(const std::string&)>& translate)
+std::string GroupTree::defaultTreeText(const TranslateFunction& translate)
 {
     static const std::array<std::pair<const char*, int>, 7> groups{{
         {"Internet", 32},
@@ -298,7 +298,7 @@ std::string GroupTree::defaultTreeText(const std::function<std::string(const std
     }};
     std::string text;
     for (const auto& [name, image] : groups)
-        text.append(translate(name)).append(TreeImageTag).append(std::to_string(image)).append(TreeTypeTag).append("\n");
+        text.append(translateText(translate, name)).append(TreeImageTag).append(std::to_string(image)).append(TreeTypeTag).append("\n");
     return text;
 }
 

@@ -120,7 +120,7 @@ public:
     static void setIconFromChooser(Node& node, int chooserPosition);
 
     // The tree text of a new repository: seven root groups, names passed through `translate`.
-    static std::string defaultTreeText(const std::function<std::string(const std::string&)>& translate);
+    static std::string defaultTreeText(const TranslateFunction& translate = {});
 
 private:
     Node& ownerOf(Node& node) { return node.parent ? *node.parent : root_; }
