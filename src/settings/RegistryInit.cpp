@@ -20,6 +20,7 @@ struct RegistryInit::StoredKey {
     std::string_view name;
     Field field;
     std::int32_t iniDefault;  // numbers and flags; strings default to ""
+    bool numberUsedAsFlag = false;  // a 32-bit field that holds 0 or 1
 };
 
 namespace {
@@ -49,6 +50,13 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
+// A number used as a flag is read and written as 0 or 1; any other number as it is.
+template <class Key>
+std::int32_t flagOrNumber(const Key& key, std::int32_t value)
+{
+    return key.numberUsedAsFlag ? (value != 0) : value;
+}
+
 bool folderIsWritable(const std::string& folder)
 {
     return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
@@ -60,7 +68,7 @@ const RegistryInit::StoredKey& RegistryInit::storedKey(std::string_view name)
 {
     static const std::array<StoredKey, 14> keys{{
         {"AskPassphraseTime", &RegistryInit::AskPassphraseTime, 0},
-        {"EmptyClipboard", &RegistryInit::EmptyClipboard, 1},
+        {"EmptyClipboard", &RegistryInit::EmptyClipboard, 1, true},
         {"FilePath", &RegistryInit::FilePath_, 0},
         {"ExePath", &RegistryInit::ExePath_, 0},
         {"TopMostWindow", &RegistryInit::TopMostWindow, 0},
@@ -72,7 +80,7 @@ const RegistryInit::StoredKey& RegistryInit::storedKey(std::string_view name)
         {"ActivateIEFiller", &RegistryInit::ActivateIEFiller, 0},
         {"HideOnEditMode", &RegistryInit::HideOnEditMode, 0},
         {"InactivityTimer", &RegistryInit::InactivityTimer, 20},
-        {"ForceExplorer", &RegistryInit::ForceExplorer, 0},
+        {"ForceExplorer", &RegistryInit::ForceExplorer, 0, true},
     }};
     for (const auto& key : keys) {
         if (key.name == name)
@@ -102,7 +110,12 @@ void RegistryInit::load()
         readIni();
         return;
     }
-    if (const auto userSettings = openUserSettings()) {
+    // Once the per-user file is the store, later loads go straight to it; should it become
+    // unreadable, the INI file takes over.
+    const auto userSettings =
+        userSettingsChosen_ ? UserSettingsFile::open(locations_.userSettingsPath()) : openUserSettings();
+    if (userSettings) {
+        userSettingsChosen_ = true;
         readUserSettings(*userSettings);
         return;
     }
@@ -155,7 +168,8 @@ void RegistryInit::readUserSettings(const UserSettingsFile& file)
         const StoredKey& key = storedKey(name);
         std::visit(Overloaded{
                        [&](std::int32_t RegistryInit::*field) {
-                           this->*field = static_cast<std::int32_t>(file.readNumber(name).value_or(0));
+                           const auto value = static_cast<std::int32_t>(file.readNumber(name).value_or(0));
+                           this->*field = flagOrNumber(key, value);
                        },
                        [&](bool RegistryInit::*field) { this->*field = file.readNumber(name).value_or(0) != 0; },
                        [&](std::string RegistryInit::*field) {
@@ -178,7 +192,10 @@ void RegistryInit::readIni()
         const StoredKey& key = storedKey(name);
         const std::string keyName(name);
         std::visit(Overloaded{
-                       [&](std::int32_t RegistryInit::*field) { this->*field = ini.GetInt(keyName, key.iniDefault); },
+                       [&](std::int32_t RegistryInit::*field) {
+                           this->*field = key.numberUsedAsFlag ? ini.GetBool(keyName, key.iniDefault != 0)
+                                                               : ini.GetInt(keyName, key.iniDefault);
+                       },
                        [&](bool RegistryInit::*field) { this->*field = ini.GetBool(keyName, key.iniDefault != 0); },
                        [&](std::string RegistryInit::*field) { this->*field = ini.GetString(keyName, ""); },
                    },
@@ -212,12 +229,13 @@ void RegistryInit::writeIni()
     CIni ini(iniFilePath(ExePath_.empty() ? locations_.programFolder : ExePath_));
     for (const auto name : IniOrder) {
         const std::string keyName(name);
+        const StoredKey& key = storedKey(name);
         std::visit(Overloaded{
-                       [&](std::int32_t RegistryInit::*field) { ini.WriteInt(keyName, this->*field); },
+                       [&](std::int32_t RegistryInit::*field) { ini.WriteInt(keyName, flagOrNumber(key, this->*field)); },
                        [&](bool RegistryInit::*field) { ini.WriteInt(keyName, (this->*field) ? 1 : 0); },
                        [&](std::string RegistryInit::*field) { ini.WriteString(keyName, this->*field); },
                    },
-                   storedKey(name).field);
+                   key.field);
     }
 }
 
@@ -228,12 +246,13 @@ void RegistryInit::writeUserSettings()
     if (!file || ::access(path.c_str(), W_OK) != 0)
         return;
     for (const auto name : UserSettingsWriteOrder) {
+        const StoredKey& key = storedKey(name);
         std::visit(Overloaded{
-                       [&](std::int32_t RegistryInit::*field) { file->setNumber(name, this->*field); },
+                       [&](std::int32_t RegistryInit::*field) { file->setNumber(name, flagOrNumber(key, this->*field)); },
                        [&](bool RegistryInit::*field) { file->setNumber(name, (this->*field) ? 1 : 0); },
                        [&](std::string RegistryInit::*field) { file->setString(name, this->*field); },
                    },
-                   storedKey(name).field);
+                   key.field);
     }
     file->save();
 }

@@ -80,6 +80,7 @@ private:
 
     Reporter& reporter_;
     SettingsLocations locations_;
+    bool userSettingsChosen_ = false;
     std::string FilePath_;
     std::string ExePath_;
     std::string BackupPath_;

@@ -32,7 +32,7 @@ void setEveryStoredValue(RegistryInit& settings)
     settings.ActivateIEFiller = true;
     settings.HideOnEditMode = true;
     settings.InactivityTimer = 3600;
-    settings.ForceExplorer = 1;
+    settings.ForceExplorer = 5;  // a flag: stored as 1
 }
 
 void expectEveryStoredValue(const RegistryInit& settings)
@@ -219,8 +219,8 @@ TEST_F(RegistryInitTest, UserFileValuesOfTheWrongKindCountAsMissing)
     ASSERT_EQ(reporter.reports.size(), 1u);
     EXPECT_EQ(settings.filePath(), "");
     EXPECT_EQ(settings.NumBackups, 0);
-    EXPECT_EQ(settings.EmptyClipboard, 7);
-    EXPECT_TRUE(settings.AntiClipMethod);  // any nonzero number is true
+    EXPECT_EQ(settings.EmptyClipboard, 1);  // a number used as a flag holds 0 or 1
+    EXPECT_TRUE(settings.AntiClipMethod);   // any nonzero number is true
 }
 
 TEST_F(RegistryInitTest, TheErrorReportSpeaksTheCurrentLanguage)
@@ -238,10 +238,11 @@ TEST_F(RegistryInitTest, TheErrorReportSpeaksTheCurrentLanguage)
 
 TEST_F(RegistryInitTest, IniFileValuesRoundTripAndMissingOnesTakeTheirDefaults)
 {
-    writeFile(iniFile(), "[Options]\nNumBackups=\nEmptyClipboard=no\nAntiClipMethod=TRUE\nTopMostWindow=7\n");
+    writeFile(iniFile(), "[Options]\nNumBackups=\nEmptyClipboard=no\nAntiClipMethod=TRUE\nTopMostWindow=7\nForceExplorer=Yes\n");
     RegistryInit settings = loaded(programFolder);
     EXPECT_EQ(settings.NumBackups, 5);
     EXPECT_EQ(settings.EmptyClipboard, 0);
+    EXPECT_EQ(settings.ForceExplorer, 1);
     EXPECT_TRUE(settings.AntiClipMethod);
     EXPECT_TRUE(settings.TopMostWindow);
     EXPECT_EQ(settings.InactivityTimer, 20);
@@ -249,7 +250,8 @@ TEST_F(RegistryInitTest, IniFileValuesRoundTripAndMissingOnesTakeTheirDefaults)
     setEveryStoredValue(settings);
     settings.save();
     const std::string text = readFile(iniFile());
-    EXPECT_NE(text.find("TopMostWindow=1\n"), std::string::npos);   // flags as 0 or 1, lines kept in place
+    EXPECT_NE(text.find("TopMostWindow=1\n"), std::string::npos);  // flags as 0 or 1, lines kept in place
+    EXPECT_NE(text.find("ForceExplorer=1\n"), std::string::npos);
     EXPECT_EQ(text.find("ExePath"), std::string::npos);
     expectEveryStoredValue(loaded(programFolder));
     EXPECT_TRUE(reporter.reports.empty());
@@ -294,6 +296,16 @@ TEST_F(RegistryInitTest, TheChoiceOfStoreHoldsForLaterLoads)
     settings.load();
     EXPECT_TRUE(settings.IniMode);
     EXPECT_EQ(settings.filePath(), "");
+
+    const std::string installedFolder = temp.file("installed");
+    std::filesystem::create_directories(installedFolder);
+    RegistryInit installed(reporter, locationsFor(installedFolder));
+    installed.load();
+    ASSERT_FALSE(installed.IniMode);
+    writeFile(installedFolder + "/kestrovaplus.ini", "[Options]\nFilePath=/portable.kvf\n");
+    installed.load();
+    EXPECT_FALSE(installed.IniMode);
+    EXPECT_EQ(installed.filePath(), "/installed.kvf");
 }
 
 TEST_F(RegistryInitTest, AutostartEntryFollowsLoadOnStartupInBothStores)
