@@ -48,6 +48,9 @@ LoginResult firstAccessLogin(const std::string& path, int encryptionType, const 
     // passphrase; it never counts as a match, even when typed as a passphrase.
     auto verify = [&]() -> std::optional<LoginAbort> {
         if (passphrase.empty()) {
+            // An unusable PassKey file is a wrong PassKey; its marker is no key to try.
+            if (passKeyMaterial == PassKey::ErrorMarker)
+                return wrongPassKey(passKey);
             result.storedPassphrase = repository.load(passKey.key);
             if (result.storedPassphrase == PasswordMap::ErrorMarker || passKey.identifier != repository.identifier())
                 return wrongPassKey(passKey);
