@@ -46,7 +46,7 @@ int generatePassword(Context& context)
     options.type = typeOption(args);
     options.caseSensitive = args.has("--case-sensitive");
     options.special = args.has("--special");
-    options.specialSet = args.value("--set", PasswordGenerator::DefaultSpecialSet);
+    options.specialSet = args.value("--set", DefaultSpecialSet);
     options.mnemonic = args.hasValue("--mnemonic");
     options.language = args.value("--mnemonic");
 

@@ -72,9 +72,6 @@ std::string join(const std::vector<std::string>& characters)
 
 }  // namespace
 
-const std::string PasswordGenerator::DefaultSpecialSet =
-    "\\! \"\xC2\xA3$%&/()=?^*-+\xC2\xB0><#@~{},.:;[]|'\xC2\xA7";  // ... £ ... ° ... §
-
 const std::vector<std::string> PasswordGenerator::Languages{"English", "Espanol", "Italiano"};
 
 PasswordGenerator::PasswordGenerator(const std::string& folder) : wordListPath_(WordList::pathIn(folder))

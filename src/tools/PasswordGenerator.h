@@ -8,6 +8,10 @@ namespace kestrova {
 // Which characters a random password is made of (the values are the ones stored and passed around).
 enum class CharacterTypes { Both = 1, Letters = 2, Numbers = 3 };
 
+// The special characters offered by default, in order (34 characters, UTF-8: "£", "°" and "§" take
+// two bytes each).
+inline constexpr const char* DefaultSpecialSet = "\\! \"\xC2\xA3$%&/()=?^*-+\xC2\xB0><#@~{},.:;[]|'\xC2\xA7";
+
 struct GeneratorOptions {
     int length = 8;  // characters wanted; 0 or less gives an empty password
     CharacterTypes type = CharacterTypes::Both;
@@ -15,15 +19,13 @@ struct GeneratorOptions {
     bool special = false;       // special characters (random mode) or symbols (mnemonic mode)
     bool mnemonic = false;      // a disguised word of the word list instead of random characters
     std::string language = "English";  // word-list section for mnemonic mode
-    std::string specialSet;            // characters to insert in random mode (UTF-8)
+    std::string specialSet = DefaultSpecialSet;  // characters to insert in random mode (UTF-8)
 };
 
 // Makes random and mnemonic passwords. Every draw comes from the operating system's secure random
 // source, uniformly (no modulo bias), so two generators never share a sequence.
 class PasswordGenerator {
 public:
-    // The special characters offered by default, in order (34 characters).
-    static const std::string DefaultSpecialSet;
     // The sections of the word list, in the order the generator offers them.
     static const std::vector<std::string> Languages;
 

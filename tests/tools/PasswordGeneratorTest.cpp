@@ -67,7 +67,7 @@ std::map<std::string, double> evenly(const std::string& asciiCategories)
 }
 
 GeneratorOptions randomOptions(int length, CharacterTypes type, bool caseSensitive, bool special = false,
-                               std::string set = PasswordGenerator::DefaultSpecialSet)
+                               std::string set = kestrova::DefaultSpecialSet)
 {
     GeneratorOptions options;
     options.length = length;
@@ -198,7 +198,7 @@ TEST_F(RandomPasswords, TwoGeneratorsMadeTogetherDiffer)
 
 TEST_F(RandomPasswords, SpecialCharactersAreWholeCharactersOfTheSet)
 {
-    const auto set = utf8::characters(PasswordGenerator::DefaultSpecialSet);
+    const auto set = utf8::characters(kestrova::DefaultSpecialSet);
     ASSERT_EQ(set.size(), 34u);
     const std::set<std::string_view> specials(set.begin(), set.end());
     for (int length : {1, 3, 4, 10, 20}) {
@@ -222,7 +222,7 @@ TEST_F(RandomPasswords, SpecialCharactersAreUniformOverTheSet)
     auto counts = characterCounts(randomOptions(100, CharacterTypes::Numbers, false, true), 1000);
     std::erase_if(counts, [](const auto& entry) { return containsAnyOf(entry.first, Digits); });
     EXPECT_EQ(counts.size(), 34u);
-    EXPECT_LT(chiSquare(counts, evenly(utf8::characters(PasswordGenerator::DefaultSpecialSet))), chiSquareLimit(33));
+    EXPECT_LT(chiSquare(counts, evenly(utf8::characters(kestrova::DefaultSpecialSet))), chiSquareLimit(33));
 }
 
 TEST_F(RandomPasswords, AnEmptySpecialSetInsertsNothing)
