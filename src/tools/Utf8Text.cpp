@@ -86,13 +86,13 @@ std::string toLower(std::string_view text)
     std::string result(text);
     for (std::size_t at = 0; at < result.size();) {
         const std::size_t size = characterSize(result, at);
-        auto& first = reinterpret_cast<unsigned char&>(result[at]);
+        const auto first = static_cast<unsigned char>(result[at]);
         if (size == 1 && first >= 'A' && first <= 'Z') {
-            first = static_cast<unsigned char>(first + 32);
+            result[at] = static_cast<char>(first + 32);
         } else if (size == 2 && first == LatinLead) {
-            auto& second = reinterpret_cast<unsigned char&>(result[at + 1]);
+            const auto second = static_cast<unsigned char>(result[at + 1]);
             if (second >= 0x80 && second <= 0x9E && second != Multiplication)
-                second = static_cast<unsigned char>(second + 32);
+                result[at + 1] = static_cast<char>(second + 32);
         }
         at += size;
     }
