@@ -42,7 +42,8 @@ struct LoginResult {
 // its identifier the repository identifier (else wrong PassKey), and then the typed passphrase
 // must equal the recorded one (else wrong passphrase): an empty passphrase with a valid PassKey
 // is a wrong passphrase.
-// A file that does not load as a repository fails like a wrong key.
+// A file that does not load as a repository fails like a wrong key, and an unusable PassKey
+// (readPassKey's error marker) with an empty passphrase is a wrong PassKey.
 LoginResult firstAccessLogin(const std::string& path, int encryptionType, const std::string& passphrase,
                              const std::string& passKeyMaterial);
 
