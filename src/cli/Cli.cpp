@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CommandGroups.h"
+#include "cli/RepositorySession.h"
 #include "repository/Encrypt.h"
 
 #include <algorithm>
@@ -16,8 +17,10 @@ constexpr const char* Program = "kestrova-cli";
 
 std::string usageText()
 {
-    std::string text = std::string("usage: ") + Program + " [--cipher aes|tripledes] COMMAND REPOSITORY [ARGUMENTS]\n"
-                       "The passphrase is read from the first line of standard input.\n"
+    std::string text = std::string("usage: ") + Program +
+                       " [--cipher aes|tripledes] [--passkey FILE.pkf] COMMAND REPOSITORY [ARGUMENTS]\n"
+                       "The passphrase is read from the first line of standard input (an empty line: none).\n"
+                       "The cipher defaults to the EncryptionType setting.\n"
                        "Commands:\n";
     for (const Command& command : allCommands())
         text += "  " + command.name + (command.usage.empty() ? "" : " " + command.usage) + "\n";
@@ -89,6 +92,28 @@ std::string readHiddenLine(std::istream& in, std::ostream& err)
 
 }  // namespace
 
+void StreamReporter::report(const Report& report)
+{
+    std::string text = report.text;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    err_ << Program << ": " << text << "\n";
+}
+
+Context::Context(std::istream& in, std::ostream& out, std::ostream& err, SettingsLocations locations)
+    : in(in), out(out), err(err), reporter(err), locations_(std::move(locations)),
+      translation_(Translation::forProgramFolder(locations_.programFolder))
+{
+}
+
+RegistryInit& Context::settings()
+{
+    if (!settings_) {
+        settings_ = std::make_unique<RegistryInit>(reporter, locations_);
+        settings_->load();
+    }
+    return *settings_;
+}
+
 std::string Arguments::value(const std::string& option, const std::string& fallback) const
 {
     auto found = values.find(option);
@@ -102,22 +127,25 @@ const std::string& Context::passphrase()
     return *passphrase_;
 }
 
-int Context::encryptionType() const
+int Context::encryptionType()
 {
-    return cipher.value_or(Encrypt::TripleDesType);
+    return cipher ? *cipher : settings().EncryptionType;
 }
 
 std::vector<Command> allCommands()
 {
     std::vector<Command> commands = repositoryCommands();
-    for (Command& command : toolCommands())
-        commands.push_back(std::move(command));
+    for (auto group : {serviceCommands, toolCommands})
+        for (Command& command : group())
+            commands.push_back(std::move(command));
     return commands;
 }
 
-int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err)
+int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
+           const SettingsLocations& locations)
 {
-    Context context(in, out, err);
+    Context context(in, out, err, locations);
+    const EventLogSession logSession(context.reporter);
     try {
         size_t next = 0;
         while (next < arguments.size() && arguments[next].starts_with("--")) {
@@ -126,12 +154,17 @@ int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ost
                 out << usageText();
                 return Success;
             }
-            if (option == "--cipher" && next + 1 < arguments.size()) {
-                context.cipher = parseCipher(arguments[next + 1]);
+            if (option == "--cipher" || option == "--passkey") {
+                if (next + 1 >= arguments.size())
+                    throw CliError(UsageError, option + " needs a value");
+                if (option == "--cipher")
+                    context.cipher = parseCipher(arguments[next + 1]);
+                else
+                    context.passKeyFile = arguments[next + 1];
                 next += 2;
                 continue;
             }
-            throw CliError(UsageError, option == "--cipher" ? "--cipher needs a value" : "unknown option " + option);
+            throw CliError(UsageError, "unknown option " + option);
         }
         if (next >= arguments.size())
             throw CliError(UsageError, "no command given");

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "repository/Reporter.h"
+#include "settings/RegistryInit.h"
+#include "settings/SettingsLocations.h"
+#include "settings/Translation.h"
+
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <map>
 #include <optional>
 #include <set>
@@ -37,23 +43,43 @@ struct Arguments {
     bool hasValue(const std::string& option) const { return values.count(option) != 0; }
 };
 
-// What every command sees: the global options, its arguments and the three streams.
+// Prints what the core reports as one line on standard error.
+class StreamReporter : public Reporter {
+public:
+    explicit StreamReporter(std::ostream& err) : err_(err) {}
+    void report(const Report& report) override;
+
+private:
+    std::ostream& err_;
+};
+
+// What every command sees: the global options, its arguments, the three streams, the settings
+// and the language of the program's installation.
 class Context {
 public:
-    Context(std::istream& in, std::ostream& out, std::ostream& err) : in(in), out(out), err(err) {}
+    Context(std::istream& in, std::ostream& out, std::ostream& err, SettingsLocations locations);
 
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    std::optional<int> cipher;  // --cipher, when given
+    std::optional<int> cipher;               // --cipher, when given
+    std::optional<std::string> passKeyFile;  // --passkey, when given
     Arguments args;
+    StreamReporter reporter;
 
     // The first line of standard input (read once, without echo on a terminal).
     const std::string& passphrase();
-    // The encryption type to read and write repositories with.
-    int encryptionType() const;
+    // The encryption type to read and write repositories with: --cipher, else the setting.
+    int encryptionType();
+    // The settings store, loaded on first use.
+    RegistryInit& settings();
+    // An English text of the program in the language of this installation.
+    std::string translate(std::string_view english) const { return translation_.translate(english); }
 
 private:
+    SettingsLocations locations_;
+    Translation translation_;
+    std::unique_ptr<RegistryInit> settings_;
     std::optional<std::string> passphrase_;
 };
 
@@ -70,7 +96,9 @@ struct Command {
 // Every command of the tool, in the order the usage lists them.
 std::vector<Command> allCommands();
 
-// Runs the tool on its arguments (without the program name); returns the exit code.
-int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err);
+// Runs the tool on its arguments (without the program name); returns the exit code. Settings and
+// language come from `locations` (those of this process by default).
+int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
+           const SettingsLocations& locations = SettingsLocations::forThisProcess());
 
 }  // namespace kestrova::cli

@@ -7,6 +7,9 @@ namespace kestrova::cli {
 // create, ls, show, add, set, rm, find-url, favourites, tree
 std::vector<Command> repositoryCommands();
 
+// export, import, log, passkey, tree-move, tree-delete
+std::vector<Command> serviceCommands();
+
 // generate, strength, search, expired
 std::vector<Command> toolCommands();
 

@@ -1,5 +1,6 @@
 #include "cli/CommandGroups.h"
 #include "cli/RepositorySession.h"
+#include "repository/EventLog.h"
 #include "repository/GroupTree.h"
 #include "repository/RepositoryAccess.h"
 
@@ -45,8 +46,10 @@ int createRepository(Context& context)
         throw CliError(FileError, path + " already exists");
     PasswordMap repository(path, context.encryptionType());
     repository.setPassphrase(context.passphrase());
-    repository.setTreeText(GroupTree::defaultTreeText([](const std::string& text) { return text; }));
-    saveRepositoryOrFail(repository);
+    repository.setTreeText(GroupTree::defaultTreeText([&](const std::string& text) { return context.translate(text); }));
+    saveRepositoryOrFail(context, repository);
+    EventLog::instance().openForRepository(path);
+    logEvent(context.translate("Repository Saved."));
     return Success;
 }
 
@@ -81,9 +84,11 @@ int addApplication(Context& context)
     const std::string& name = nameArgument(context);
     if (repository.hasApplication(name))
         throw CliError(ApplicationError, "an application named '" + name + "' already exists");
+    backupBeforeChange(context, repository);
     repository.addApplication(name, valuesFromOptions(context.args));
     placeInTree(repository, name, context.args.value("--group"));
-    saveRepositoryOrFail(repository);
+    saveRepositoryOrFail(context, repository);
+    logEvent(context.translate("Repository Saved."));
     return Success;
 }
 
@@ -92,10 +97,12 @@ int setApplication(Context& context)
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     const std::string& name = nameArgument(context);
     const bool isNew = !repository.hasApplication(name);
+    backupBeforeChange(context, repository);
     repository.setApplication(name, valuesFromOptions(context.args));
     if (isNew)
         placeInTree(repository, name, context.args.value("--group"));
-    saveRepositoryOrFail(repository);
+    saveRepositoryOrFail(context, repository);
+    logEvent(context.translate("Repository Saved."));
     return Success;
 }
 
@@ -103,9 +110,12 @@ int removeApplication(Context& context)
 {
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     const std::string& name = nameArgument(context);
-    if (!removeApplicationEverywhere(repository, name))
+    if (!repository.hasApplication(name))
         throw CliError(ApplicationError, "no application named '" + name + "'");
-    saveRepositoryOrFail(repository);
+    backupBeforeChange(context, repository);
+    removeApplicationEverywhere(repository, name);
+    saveRepositoryOrFail(context, repository);
+    logEvent(context.translate("Application ") + name + context.translate(" deleted"));
     return Success;
 }
 

@@ -1,27 +1,66 @@
 #include "cli/RepositorySession.h"
 
-#include "repository/RepositoryAccess.h"
+#include "repository/AutoBackup.h"
+#include "repository/EventLog.h"
+#include "repository/Login.h"
+#include "repository/PassKey.h"
+
+#include <fstream>
+#include <ostream>
 
 namespace kestrova::cli {
 
-PasswordMap openRepositoryOrFail(Context& context, const std::string& path)
+EventLogSession::EventLogSession(Reporter& reporter)
 {
-    OpenResult result = openRepository(path, context.encryptionType(), context.passphrase());
-    switch (result.status) {
-    case OpenResult::Status::Opened:
-        return std::move(*result.repository);
-    case OpenResult::Status::WrongPassphrase:
-        throw CliError(WrongPassphrase, "wrong passphrase for " + path + " (or not a repository of this cipher)");
-    case OpenResult::Status::Unreadable:
-        break;
-    }
-    throw CliError(FileError, "cannot read " + path);
+    EventLog::instance().setReporter(&reporter);
 }
 
-void saveRepositoryOrFail(PasswordMap& repository)
+EventLogSession::~EventLogSession()
+{
+    EventLog& log = EventLog::instance();
+    log.open("", "");
+    log.setReporter(nullptr);
+}
+
+PasswordMap openRepositoryOrFail(Context& context, const std::string& path)
+{
+    if (!std::ifstream(path, std::ios::binary))
+        throw CliError(FileError, "cannot read " + path);
+
+    std::string passKeyMaterial;
+    if (context.passKeyFile) {
+        if (!std::ifstream(*context.passKeyFile, std::ios::binary))
+            throw CliError(FileError, "cannot read " + *context.passKeyFile);
+        passKeyMaterial = PassKey().readPassKey(*context.passKeyFile);
+    }
+
+    LoginResult login = firstAccessLogin(path, context.encryptionType(), context.passphrase(), passKeyMaterial);
+    EventLog::instance().openForRepository(path);
+    if (!login.succeeded()) {
+        const LoginAbort& abort = *login.abort;
+        logEvent(context.translate(abort.logMessage) + abort.logDetail);
+        throw CliError(WrongPassphrase, context.translate(abort.report.text) + " (" + path + ")");
+    }
+    return std::move(*login.repository);
+}
+
+void backupBeforeChange(Context& context, PasswordMap& repository)
+{
+    const RegistryInit& settings = context.settings();
+    const BackupResult backup = backupRepository(repository, {settings.backupPath(), settings.NumBackups});
+    if (backup.made && !backup.written)
+        context.err << "kestrova-cli: warning: the automatic backup could not be written to " << backup.target << "\n";
+}
+
+void saveRepositoryOrFail(Context& context, PasswordMap& repository)
 {
     if (!repository.save(true))
-        throw CliError(FileError, "cannot write " + repository.filePath());
+        throw CliError(FileError, context.translate("Save Error : check file path") + " (" + repository.filePath() + ")");
+}
+
+void logEvent(const std::string& message)
+{
+    EventLog::instance().append(message);
 }
 
 }  // namespace kestrova::cli

@@ -5,11 +5,30 @@
 
 namespace kestrova::cli {
 
-// Opens the repository at `path` with the passphrase from standard input; ends the command with
-// the matching exit code when the file cannot be read or the passphrase is wrong.
+// Ties the process-wide event log to one run of the tool: its error boxes go to standard error,
+// and it is closed again when the run ends.
+class EventLogSession {
+public:
+    explicit EventLogSession(Reporter& reporter);
+    ~EventLogSession();
+    EventLogSession(const EventLogSession&) = delete;
+    EventLogSession& operator=(const EventLogSession&) = delete;
+};
+
+// Opens the repository at `path` by the login rules, with the passphrase from standard input and
+// the PassKey of --passkey, and opens its event log. Ends the command with the matching exit code
+// when the file cannot be read or the login fails; a failed login writes its warning line into
+// the repository's log first.
 PasswordMap openRepositoryOrFail(Context& context, const std::string& path);
 
+// The automatic backup that precedes every change of a repository file (when the settings ask
+// for one). A backup that cannot be written is reported and does not stop the change.
+void backupBeforeChange(Context& context, PasswordMap& repository);
+
 // Writes the repository back to its file; ends the command when that fails.
-void saveRepositoryOrFail(PasswordMap& repository);
+void saveRepositoryOrFail(Context& context, PasswordMap& repository);
+
+// Appends a line, already in the program's language, to the open repository's event log.
+void logEvent(const std::string& message);
 
 }  // namespace kestrova::cli
