@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+namespace kestrova::gui {
+
+// Every numbered control (and menu command) carries its number as the dynamic property
+// "controlId", so the code and the tests address controls by the numbers of the dialogs.
+inline constexpr char ControlIdProperty[] = "controlId";
+
+// Gives `object` its number and, when `role` is not empty, the object name that says its role.
+void setControlId(QObject* object, int id, const QString& role = {});
+
+// The number of `object`, 0 when it has none.
+int controlId(const QObject* object);
+
+// The first object below `parent` (children, grandchildren, ...) with number `id`; null if none.
+QObject* findControl(const QObject* parent, int id);
+
+template <class Control>
+Control* findControl(const QObject* parent, int id)
+{
+    return qobject_cast<Control*>(findControl(parent, id));
+}
+
+}  // namespace kestrova::gui
