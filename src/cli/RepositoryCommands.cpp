@@ -53,12 +53,16 @@ int createRepository(Context& context)
     return Success;
 }
 
+int printLines(Context& context, const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines)
+        context.out << line << "\n";
+    return Success;
+}
+
 int listApplications(Context& context)
 {
-    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
-    for (const std::string& name : repository.names())
-        context.out << name << "\n";
-    return Success;
+    return printLines(context, openRepositoryOrFail(context, context.args.positional[0]).names());
 }
 
 int showApplication(Context& context)
@@ -123,16 +127,12 @@ int findByUrl(Context& context)
 {
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     const UrlMatch match = repository.findByUrl(context.args.positional[1]);
-    context.out << match.name << "\n" << match.username << "\n" << match.password << "\n" << match.extraPassword << "\n";
-    return Success;
+    return printLines(context, {match.name, match.username, match.password, match.extraPassword});
 }
 
 int listFavourites(Context& context)
 {
-    PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
-    for (const std::string& name : repository.favourites())
-        context.out << name << "\n";
-    return Success;
+    return printLines(context, openRepositoryOrFail(context, context.args.positional[0]).favourites());
 }
 
 int printTree(Context& context)

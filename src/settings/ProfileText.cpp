@@ -1,5 +1,7 @@
 #include "settings/ProfileText.h"
 
+#include "repository/TextLines.h"
+
 #include <algorithm>
 
 namespace kestrova {
@@ -92,16 +94,8 @@ ProfileText::ProfileText(std::string_view text)
     const size_t firstBreak = text.find('\n');
     if (firstBreak != std::string_view::npos && (firstBreak == 0 || text[firstBreak - 1] != '\r'))
         lineEnd_ = "\n";
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (const std::string_view line : splitLines(text))
         lines_.emplace_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
 }
 
 std::optional<ProfileText::SectionRange> ProfileText::findSection(std::string_view section) const

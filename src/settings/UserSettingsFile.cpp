@@ -1,5 +1,7 @@
 #include "settings/UserSettingsFile.h"
 
+#include "repository/TextLines.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -101,16 +103,8 @@ std::optional<std::uint32_t> number(std::string_view text)
 
 UserSettingsFile::UserSettingsFile(std::string path, std::string_view text) : path_(std::move(path))
 {
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    for (const std::string_view line : splitLines(text))
         lines_.emplace_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
 }
 
 std::optional<UserSettingsFile> UserSettingsFile::open(const std::string& path)

@@ -1,4 +1,5 @@
 #include "repository/AutoBackup.h"
+#include "support/LocalTime.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,24 +15,12 @@ using kestrova::AutoBackup;
 using kestrova::BackupSettings;
 using kestrova::PasswordMap;
 using kestrova::test::readFile;
+using kestrova::test::localTime;
 using kestrova::test::TempDir;
 using kestrova::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::time_t localTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return std::mktime(&parts);
-}
 
 const std::time_t June3 = localTime(2009, 6, 3, 16, 43, 41);
 

@@ -1,5 +1,6 @@
 #include "LegacyEnvelopeReference.h"
 #include "repository/EventLog.h"
+#include "support/LocalTime.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,11 @@ using kestrova::MessageIcon;
 using kestrova::test::readFile;
 using kestrova::test::referenceLegacyDecrypt;
 using kestrova::test::referenceLegacyEncrypt;
+using kestrova::test::localTime;
 using kestrova::test::TempDir;
 using kestrova::test::writeFile;
 
 namespace {
-
-std::time_t localTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return std::mktime(&parts);
-}
 
 // A log on a temporary file with a settable clock, a collecting reporter and a recorded display.
 class EventLogFile : public ::testing::Test {
