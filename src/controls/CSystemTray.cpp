@@ -37,7 +37,7 @@ CSystemTray::CSystemTray(QObject* parent)
     : QObject(parent), trayAvailability_([] { return QSystemTrayIcon::isSystemTrayAvailable(); })
 {
     retryTimer_.setInterval(RetryIntervalMilliseconds);
-    connect(&retryTimer_, &QTimer::timeout, this, &CSystemTray::retryTray);
+    connect(&retryTimer_, &QTimer::timeout, this, &CSystemTray::trayRetryStep);
     connect(&animationTimer_, &QTimer::timeout, this, &CSystemTray::animationStep);
 }
 
@@ -98,8 +98,10 @@ bool CSystemTray::addTrayIcon()
     return true;
 }
 
-void CSystemTray::retryTray()
+void CSystemTray::trayRetryStep()
 {
+    if (!retryTimer_.isActive())
+        return;
     if (removed_ || --retriesLeft_ < 0) {
         retryTimer_.stop();
         return;

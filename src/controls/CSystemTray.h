@@ -95,6 +95,9 @@ public:
     bool isAnimating() const { return animationTimer_.isActive(); }
     // One tick of the animation (the timer's handler).
     void animationStep();
+    // One look for a tray that was missing at create() (the retry timer's handler).
+    void trayRetryStep();
+    bool isWaitingForTray() const { return retryTimer_.isActive(); }
 
     // Takes `window` off the screen into the tray: hidden, so it leaves the task bar. Without a
     // tray the window is minimised instead, so the user can always bring it back.
@@ -123,7 +126,6 @@ signals:
 private:
     bool trayAvailable() const;
     bool addTrayIcon();
-    void retryTray();
     void showIcon(int iconId);
 
     std::function<bool()> trayAvailability_;

@@ -125,11 +125,31 @@ private slots:
         tray.setIcon(138);
         QVERIFY(!tray.hasTray());
         QSignalSpy added(&tray, &CSystemTray::trayAdded);
+        QVERIFY(tray.isWaitingForTray());
+        tray.trayRetryStep();
+        QVERIFY(!tray.hasTray());
         available = true;
-        QVERIFY(added.wait(3000));
+        tray.trayRetryStep();
+        QCOMPARE(added.count(), 1);
         QVERIFY(tray.hasTray());
+        QVERIFY(!tray.isWaitingForTray());
         QVERIFY(sameIcon(tray.trayIcon()->icon(), 138));
         QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Kestrova"));
+    }
+
+    void theLookForATrayEndsAfterSixtyTries()
+    {
+        QWidget window;
+        CSystemTray tray;
+        tray.setTrayAvailability([] { return false; });
+        tray.create(&window, QString(), 139);
+        for (int i = 0; i < CSystemTray::RetryCount; ++i) {
+            QVERIFY(tray.isWaitingForTray());
+            tray.trayRetryStep();
+        }
+        tray.trayRetryStep();
+        QVERIFY(!tray.isWaitingForTray());
+        QVERIFY(!tray.hasTray());
     }
 
     void withTrayTheIconCarriesTipIconAndMenu()

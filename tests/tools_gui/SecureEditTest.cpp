@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QTest>
 
 using kestrova::gui::CSecureEdit;
@@ -43,12 +44,17 @@ private slots:
     void typingOneByOneKeepsOnlyMasksInTheWindow()
     {
         FocusedEdit f;
+        QSignalSpy edited(&f.edit, &CSecureEdit::realTextEdited);
+        f.edit.setText("old");
+        f.edit.clear();
+        QCOMPARE(edited.count(), 1);  // the clearing, not setText
         QTest::keyClick(&f.edit, Qt::Key_A);
         QCOMPARE(f.edit.text(), masks(1));
         QTest::keyClicks(&f.edit, "b1");
         QCOMPARE(f.edit.realText(), QStringLiteral("ab1"));
         QCOMPARE(f.edit.text(), masks(3));
         QCOMPARE(f.edit.cursorPosition(), 3);
+        QCOMPARE(edited.count(), 4);
         verifyMasked(f.edit);
     }
 

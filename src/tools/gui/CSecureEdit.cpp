@@ -109,6 +109,7 @@ void CSecureEdit::onTextChanged(const QString& windowText)
     // difference.
     const std::size_t surplus = n > length ? n - length : 0;
     showMask(int(caret > surplus ? caret - surplus : 0));
+    emit realTextEdited();
 }
 
 }  // namespace kestrova::gui

@@ -33,6 +33,12 @@ public:
     // Number of characters of the passphrase (and of mask characters in the window).
     int shownLength() const { return int(real_.size()); }
 
+signals:
+    // The text changed through the window (typing, deleting, pasting, clear()); setText does not
+    // announce itself.
+    // Read the new text with realText().
+    void realTextEdited();
+
 private:
     void onTextChanged(const QString& windowText);
     void showMask(int caret);
