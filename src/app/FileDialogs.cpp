@@ -1,0 +1,107 @@
+#include "app/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QRegularExpression>
+
+namespace kestrova::app {
+namespace {
+
+// "Kestrova Files (*.kvf)" -> "Kestrova Files": the patterns are put back from the pattern part.
+QString descriptionWithoutPatterns(const QString& description)
+{
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    QString plain = description;
+    plain.remove(trailingPatterns);
+    return plain.trimmed();
+}
+
+QString qtPatterns(const QString& windowsPatterns)
+{
+    QStringList patterns;
+    for (const QString& part : windowsPatterns.split(u';', Qt::SkipEmptyParts)) {
+        const QString pattern = part.trimmed();
+        if (pattern.isEmpty())
+            continue;
+        patterns << (pattern == QStringLiteral("*.*") ? QStringLiteral("*") : pattern);
+    }
+    return patterns.join(u' ');
+}
+
+std::optional<std::string> chosenPath(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+}  // namespace
+
+QStringList qtNameFilters(const QString& windowsFilter)
+{
+    QStringList filters;
+    const QStringList parts = windowsFilter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString& patterns = parts[i + 1];
+        if (description.isEmpty())  // the "||" that ends the list
+            break;
+        const QString converted = qtPatterns(patterns);
+        if (converted.isEmpty())
+            continue;
+        const QString name = descriptionWithoutPatterns(description);
+        filters << (name.isEmpty() ? QString() : name + u' ') + u'(' + converted + u')';
+    }
+    return filters;
+}
+
+std::optional<std::string> QtFileDialogs::openFile(const QString& filter, QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(qtNameFilters(filter));
+    return chosenPath(dialog);
+}
+
+std::optional<std::string> QtFileDialogs::saveFile(const QString& filter, const QString& defaultExtension,
+                                                   QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(qtNameFilters(filter));
+    dialog.setDefaultSuffix(defaultExtension);
+    return chosenPath(dialog);
+}
+
+std::optional<std::string> ScriptedFileDialogs::openFile(const QString& filter, QWidget*)
+{
+    return answer({Kind::Open, filter, QString(), true});
+}
+
+std::optional<std::string> ScriptedFileDialogs::saveFile(const QString& filter, const QString& defaultExtension,
+                                                         QWidget*)
+{
+    return answer({Kind::Save, filter, defaultExtension, true});
+}
+
+std::optional<std::string> ScriptedFileDialogs::answer(Request request)
+{
+    if (answers_.empty()) {
+        request.scripted = false;
+        requests_.push_back(std::move(request));
+        return std::nullopt;
+    }
+    std::optional<std::string> path = std::move(answers_.front());
+    answers_.pop_front();
+    requests_.push_back(std::move(request));
+    return path;
+}
+
+void ScriptedFileDialogs::clear()
+{
+    answers_.clear();
+    requests_.clear();
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,332 @@
+#include "app/KeyBoardDlg.h"
+
+#include "app/SoftKeys.h"
+#include "controls/CColorStatic.h"
+#include "controls/ControlId.h"
+#include "controls/Resources.h"
+#include "controls/StoredText.h"
+#include "repository/PassKey.h"
+#include "settings/Translation.h"
+#include "tools/gui/CSecureEdit.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrova::app {
+namespace {
+
+QString translated(const char* english)
+{
+    return gui::fromStoredText(translate(english));
+}
+
+const PassKey& systemPassKeyReader()
+{
+    static const PassKey reader;
+    return reader;
+}
+
+// A PassKey that cannot be used: readPassKey's error marker, or nothing at all.
+bool isUnusablePassKey(const std::string& material)
+{
+    return material.empty() || material == PassKey::ErrorMarker;
+}
+
+void wipe(std::string& text)
+{
+    std::fill(text.begin(), text.end(), '\0');
+    text.clear();
+}
+
+gui::CColorStatic* makeBannerLabel(const QString& text, int id, const QString& role, QWidget* parent)
+{
+    auto* label = new gui::CColorStatic(text, parent);
+    gui::setControlId(label, id, role);
+    label->setTextColor(gui::WindowsColor(0x00FFFF));
+    label->setBackgroundColor(gui::WindowsColor(0x8A5C4A));
+    return label;
+}
+
+QLabel* makeLabel(const QString& text, int id, const QString& role, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    gui::setControlId(label, id, role);
+    return label;
+}
+
+QPushButton* makeButton(const QString& text, int id, const QString& role, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    gui::setControlId(button, id, role);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+KeyBoardDlg::KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, bool firstAccess, QWidget* mainWindow)
+    : QDialog(mainWindow), dialogs_(dialogs), files_(files), mainWindow_(mainWindow),
+      passKeyReader_(&systemPassKeyReader()), firstAccess_(firstAccess)
+{
+    gui::setControlId(this, DialogId, QStringLiteral("KeyBoardDlg"));
+    setWindowTitle(translated("Kestrova"));
+    buildControls();
+}
+
+KeyBoardDlg::~KeyBoardDlg()
+{
+    wipe(passphrase_);
+    wipe(passKeyMaterial_);
+    if (loop_)
+        loop_->quit();
+}
+
+void KeyBoardDlg::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+
+    edition_ = makeBannerLabel(QString(), 1162, QStringLiteral("edition"), this);
+    layout->addWidget(edition_);
+
+    layout->addWidget(makeLabel(QStringLiteral(" Kestrova Repository File (*.kvf)"), 1095,
+                                QStringLiteral("repositoryFileLabel"), this));
+    auto* pathRow = new QHBoxLayout;
+    pathEdit_ = new QLineEdit(this);
+    gui::setControlId(pathEdit_, 1096, QStringLiteral("repositoryPath"));
+    pathEdit_->setReadOnly(true);
+    pathRow->addWidget(pathEdit_, 1);
+    changeFileButton_ = makeButton(QStringLiteral("Change File"), 1094, QStringLiteral("changeFile"), this);
+    pathRow->addWidget(changeFileButton_);
+    layout->addLayout(pathRow);
+
+    layout->addWidget(makeLabel(QStringLiteral(" Passphrase/Password"), 1097, QStringLiteral("passphraseLabel"), this));
+    auto* passphraseRow = new QHBoxLayout;
+    edit_ = new gui::CSecureEdit(this);
+    gui::setControlId(edit_, 1002, QStringLiteral("passphrase"));
+    passphraseRow->addWidget(edit_, 1);
+    passKeyButton_ = makeButton(QStringLiteral("PassKey"), 1102, QStringLiteral("passKey"), this);
+    passphraseRow->addWidget(passKeyButton_);
+    layout->addLayout(passphraseRow);
+
+    passKeyLoaded_ = makeBannerLabel(QStringLiteral(" PassKey Loaded"), 1106, QStringLiteral("passKeyLoaded"), this);
+    passKeyLoaded_->hide();
+    layout->addWidget(passKeyLoaded_);
+
+    auto* keyPanel = new QWidget(this);
+    keyPanel->setObjectName(QStringLiteral("keys"));
+    keys_ = new SoftKeys(*edit_, *keyPanel);
+    layout->addWidget(keyPanel);
+
+    auto* buttonRow = new QHBoxLayout;
+    noKeyboard_ = new QCheckBox(QStringLiteral("No Keyboard"), this);
+    gui::setControlId(noKeyboard_, 1071, QStringLiteral("noKeyboard"));
+    buttonRow->addWidget(noKeyboard_);
+    buttonRow->addStretch(1);
+    okButton_ = makeButton(QStringLiteral("OK"), 1, QStringLiteral("ok"), this);
+    okButton_->setAutoDefault(true);
+    okButton_->setDefault(true);
+    buttonRow->addWidget(okButton_);
+    newButton_ = makeButton(QStringLiteral("&New"), 2, QStringLiteral("newOrCancel"), this);
+    buttonRow->addWidget(newButton_);
+    hideButton_ = makeButton(QStringLiteral("X"), 1129, QStringLiteral("hideToTray"), this);
+    hideButton_->setMaximumWidth(32);
+    buttonRow->addWidget(hideButton_);
+    layout->addLayout(buttonRow);
+
+    connect(okButton_, &QPushButton::clicked, this, &KeyBoardDlg::onOk);
+    connect(newButton_, &QPushButton::clicked, this, &KeyBoardDlg::onNewOrCancel);
+    connect(changeFileButton_, &QPushButton::clicked, this, &KeyBoardDlg::onChangeFile);
+    connect(passKeyButton_, &QPushButton::clicked, this, &KeyBoardDlg::onPassKey);
+    connect(hideButton_, &QPushButton::clicked, this, &KeyBoardDlg::onHide);
+    connect(noKeyboard_, &QCheckBox::clicked, this, &KeyBoardDlg::onNoKeyboard);
+
+    // Every refresh (after each on-screen key) and every change made on the physical keyboard
+    // counts as the user's touch.
+    connect(keys_, &SoftKeys::refreshed, this, [this] {
+        emit userTyped();
+        if (path_.empty())
+            showPath();
+    });
+    connect(keys_, &SoftKeys::editedByKeyboard, this, &KeyBoardDlg::userTyped);
+
+    // Any key pressed in the dialog, whichever control has the focus.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    installEventFilter(this);
+    setFocusProxy(edit_);
+}
+
+void KeyBoardDlg::setRepositoryPath(const std::string& path)
+{
+    path_ = path;
+    showPath();
+}
+
+void KeyBoardDlg::showPath()
+{
+    pathEdit_->setText(path_.empty() ? translated("No file name.") : gui::fromStoredText(path_));
+}
+
+void KeyBoardDlg::initialiseRun()
+{
+    // Preparing the fields is not the user's touch: no userTyped() from the refreshes here.
+    const QSignalBlocker quiet(keys_);
+    edition_->setText(QString::fromUtf8(EditionText));
+    noKeyboard_->setChecked(false);
+    edit_->setReadOnly(false);
+    open_ = true;
+    shownAtFirstAccess_ = true;
+    pathEdit_->setReadOnly(true);
+
+    changeFileButton_->setEnabled(firstAccess_);
+    changeFileButton_->setVisible(firstAccess_);
+    passKeyButton_->setEnabled(firstAccess_);
+    passKeyButton_->setVisible(firstAccess_);
+    hideButton_->setVisible(firstAccess_);
+    newButton_->setText(firstAccess_ ? QStringLiteral("&New") : u'&' + translated("Cancel"));
+    shownAtFirstAccess_ = firstAccess_;
+
+    showPath();
+    wipe(passKeyMaterial_);
+    passKeyLoaded_->hide();
+    keys_->resetModes();
+    keys_->clearTypedText();
+    okButton_->show();
+    newButton_->show();
+    noKeyboard_->show();
+    // A later run of this dialog is an unlock.
+    firstAccess_ = false;
+    setWindowTitle(translated("Kestrova"));
+    edit_->setFocus();
+}
+
+int KeyBoardDlg::exec()
+{
+    initialiseRun();
+    setResult(0);
+    setWindowModality(Qt::ApplicationModal);
+    // With a minimised main window the login minimises too, and a minimised login hides itself:
+    // it starts hidden, and the main window shows it when it is restored.
+    if (!mainWindow_ || !mainWindow_->isMinimized()) {
+        show();
+        edit_->setFocus();
+    }
+
+    // A loop of our own: QDialog::exec() would end as soon as the dialog is hidden.
+    QEventLoop loop;
+    loop_ = &loop;
+    const QPointer<KeyBoardDlg> alive(this);
+    loop.exec(QEventLoop::DialogExec);
+    if (!alive)
+        return 0;
+    loop_ = nullptr;
+    return result();
+}
+
+void KeyBoardDlg::done(int result)
+{
+    open_ = false;
+    QDialog::done(result);
+    if (loop_)
+        loop_->quit();
+}
+
+void KeyBoardDlg::reject()
+{
+    onNewOrCancel();
+}
+
+void KeyBoardDlg::onOk()
+{
+    wipe(passphrase_);
+    passphrase_ = gui::toStoredText(edit_->realText());
+    keys_->clearTypedText();
+    done(ResultOk);
+}
+
+void KeyBoardDlg::onNewOrCancel()
+{
+    wipe(passphrase_);
+    keys_->clearTypedText();
+    done(ResultNewOrCancel);
+}
+
+void KeyBoardDlg::onChangeFile()
+{
+    // Choosing a file is touching the login: the dialog must not go to the tray meanwhile.
+    emit userTyped();
+    const auto chosen = files_.openFile(QString::fromLatin1(RepositoryFilter), this);
+    if (!chosen)
+        return;
+    path_ = *chosen;
+    showPath();
+}
+
+void KeyBoardDlg::onPassKey()
+{
+    emit userTyped();
+    const auto chosen = files_.openFile(QString::fromLatin1(PassKeyFilter), this);
+    if (!chosen)
+        return;
+    wipe(passKeyMaterial_);
+    passKeyMaterial_ = passKeyReader_->readPassKey(*chosen);
+    // A file that gives no usable PassKey (missing, damaged, made for another volume) is not
+    // announced as loaded; its material stays as read, so the login refuses it.
+    if (isUnusablePassKey(passKeyMaterial_)) {
+        passKeyLoaded_->hide();
+        dialogs_.error(translated("Error opening file"), translated("Kestrova"));
+        return;
+    }
+    dialogs_.information(translated(passkey_text::Loaded), translated("Kestrova"));
+    passKeyLoaded_->show();
+}
+
+void KeyBoardDlg::onHide()
+{
+    hide();
+    emit hideRequested();
+}
+
+void KeyBoardDlg::onNoKeyboard()
+{
+    keys_->setNoKeyboard(noKeyboard_->isChecked());
+}
+
+bool KeyBoardDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        emit userTyped();
+    return QDialog::eventFilter(watched, event);
+}
+
+void KeyBoardDlg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A minimised login hides itself; shown again, it comes back in its normal state.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        hide();
+    }
+}
+
+void KeyBoardDlg::paintEvent(QPaintEvent* event)
+{
+    const QPixmap background = gui::bitmap(195);
+    if (!background.isNull()) {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), background);
+    }
+    QDialog::paintEvent(event);
+}
+
+}  // namespace kestrova::app
