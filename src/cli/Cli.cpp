@@ -145,7 +145,7 @@ int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ost
            const SettingsLocations& locations)
 {
     Context context(in, out, err, locations);
-    const EventLogSession logSession(context.reporter);
+    const EventLogSession logSession(context);
     try {
         size_t next = 0;
         while (next < arguments.size() && arguments[next].starts_with("--")) {

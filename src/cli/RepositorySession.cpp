@@ -10,9 +10,11 @@
 
 namespace kestrova::cli {
 
-EventLogSession::EventLogSession(Reporter& reporter)
+EventLogSession::EventLogSession(Context& context)
 {
-    EventLog::instance().setReporter(&reporter);
+    EventLog& log = EventLog::instance();
+    log.setReporter(&context.reporter);
+    log.setTranslate([&context](const std::string& text) { return context.translate(text); });
 }
 
 EventLogSession::~EventLogSession()
@@ -20,6 +22,7 @@ EventLogSession::~EventLogSession()
     EventLog& log = EventLog::instance();
     log.open("", "");
     log.setReporter(nullptr);
+    log.setTranslate({});
 }
 
 PasswordMap openRepositoryOrFail(Context& context, const std::string& path)

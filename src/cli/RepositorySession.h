@@ -5,11 +5,11 @@
 
 namespace kestrova::cli {
 
-// Ties the process-wide event log to one run of the tool: its error boxes go to standard error,
-// and it is closed again when the run ends.
+// Ties the process-wide event log to one run of the tool: its error boxes go to standard error
+// in the tool's language, and it is closed again when the run ends.
 class EventLogSession {
 public:
-    explicit EventLogSession(Reporter& reporter);
+    explicit EventLogSession(Context& context);
     ~EventLogSession();
     EventLogSession(const EventLogSession&) = delete;
     EventLogSession& operator=(const EventLogSession&) = delete;

@@ -122,7 +122,7 @@ bool EventLog::erase()
 void EventLog::report(const char* text, const char* caption)
 {
     if (reporter_)
-        reporter_->report({text, caption, MessageIcon::Error});
+        reporter_->report({translateText(translate_, text), translateText(translate_, caption), MessageIcon::Error});
 }
 
 void EventLog::show(const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repository/Encrypt.h"
+#include "repository/MessageText.h"
 #include "repository/Reporter.h"
 
 #include <ctime>
@@ -60,6 +61,8 @@ public:
     void setDisplay(Display display) { display_ = std::move(display); }
     // Where the two error boxes go; none: they are dropped.
     void setReporter(Reporter* reporter) { reporter_ = reporter; }
+    // The language of the error boxes; none: English.
+    void setTranslate(TranslateFunction translate) { translate_ = std::move(translate); }
     void setClock(WallClock clock) { clock_ = std::move(clock); }
 
     // The log file of a repository: the repository path with its file name cut before the
@@ -84,6 +87,7 @@ private:
     std::unique_ptr<Encrypt> cipher_;
     Display display_;
     Reporter* reporter_ = nullptr;
+    TranslateFunction translate_;
     WallClock clock_;
 };
 

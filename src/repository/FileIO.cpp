@@ -62,11 +62,22 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
 {
     if (path.empty())
         return false;
-    const std::filesystem::path target(path);
+    // Write through a symbolic link to the file it names, as writing in place would, and refuse
+    // an existing file that may not be written.
+    std::filesystem::path target(path);
+    std::error_code error;
+    if (std::filesystem::exists(target, error)) {
+        if (::access(path.c_str(), W_OK) != 0)
+            return false;
+        target = std::filesystem::canonical(target, error);
+        if (error)
+            return false;
+    }
     std::string folder = target.parent_path().string();
     if (folder.empty())
         folder = ".";
-    std::string temporary = folder + "/." + target.filename().string() + ".XXXXXX";
+    // A short name of its own, so that a target whose name is near the length limit still works.
+    std::string temporary = (std::filesystem::path(folder) / ".kestrova-XXXXXX").string();
 
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -74,7 +85,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
     bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;

@@ -23,7 +23,7 @@ LoginAbort wrongPassKey(const PassKeyMaterial& passKey)
             {login_text::WrongPassKey, login_text::ProgramCaption, MessageIcon::Error},
             WrongKeyExitCode,
             login_text::WrongPassKeyLog,
-            "\"" + passKey.identifier + "\""};
+            passKey.identifier + "\""};
 }
 
 LoginAbort failure()

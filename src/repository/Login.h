@@ -57,7 +57,7 @@ inline constexpr const char* ProgramCaption = "Kestrova";
 inline constexpr const char* WrongPassphraseLog =
     "* WARNING: Login-Failed attempt (first access) to access to this repository with wrong passphrase";
 inline constexpr const char* WrongPassKeyLog =
-    "* WARNING: Login-Failed attempt (first access) to access to this repository with PassKey ";
+    "* WARNING: Login-Failed attempt (first access) to access to this repository with PassKey \"";
 inline constexpr const char* BeginLog = "BEGIN: Kestrova is successfully starded ";
 }  // namespace login_text
 

@@ -270,8 +270,7 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
         std::string_view entry = takeUntil(text, search.applicationEnd);
         std::string_view name = takeUntil(entry, UsernameOpen);
         // Saved files list the names in table order, so the end is the right place to insert.
-        if (!name.empty())
-            table_.insert_or_assign(table_.end(), std::string(name), std::string(entry));
+        table_.insert_or_assign(table_.end(), std::string(name), std::string(entry));
     }
     return recordedPassphrase;
 }

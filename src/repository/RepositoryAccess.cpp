@@ -1,35 +1,10 @@
 #include "repository/RepositoryAccess.h"
 
-#include "repository/Encrypt.h"
 #include "repository/GroupTree.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace kestrova {
-
-OpenResult openRepository(const std::string& path, int encryptionType, const std::string& passphrase)
-{
-    OpenResult result;
-    if (!std::ifstream(path, std::ios::binary))
-        return result;
-
-    PasswordMap repository(path, encryptionType);
-    std::string recorded;
-    try {
-        recorded = repository.load(passphrase);
-    } catch (const DecryptionError&) {
-        result.status = OpenResult::Status::WrongPassphrase;
-        return result;
-    }
-    if (recorded == PasswordMap::ErrorMarker || recorded != passphrase) {
-        result.status = OpenResult::Status::WrongPassphrase;
-        return result;
-    }
-    result.status = OpenResult::Status::Opened;
-    result.repository.emplace(std::move(repository));
-    return result;
-}
 
 TreePlacement placeApplicationInTree(PasswordMap& repository, const std::string& name, const std::string& group)
 {

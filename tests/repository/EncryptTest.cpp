@@ -186,3 +186,20 @@ TEST(Encrypt, TargetThatIsAFolderIsRefused)
     EXPECT_FALSE(Encrypt(dir.file("folder.kvf"), Encrypt::AesType).encryptToFile("secret", "x"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.kvf")));
 }
+
+TEST(Encrypt, WritesThroughASymbolicLinkAndAcceptsLongNames)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    const std::string real = dir.file("real/Family.kvf");
+    Encrypt(real, Encrypt::AesType).encryptToFile("secret", "old");
+    std::filesystem::create_symlink(real, dir.file("Family.kvf"));
+
+    ASSERT_TRUE(Encrypt(dir.file("Family.kvf"), Encrypt::AesType).encryptToFile("secret", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("Family.kvf")));
+    EXPECT_EQ(Encrypt(real, Encrypt::AesType).decryptFromFile("secret"), "new");
+
+    const std::string longName = dir.file(std::string(250, 'n') + ".kvf");
+    ASSERT_TRUE(Encrypt(longName, Encrypt::AesType).encryptToFile("secret", "x"));
+    EXPECT_EQ(Encrypt(longName, Encrypt::AesType).decryptFromFile("secret"), "x");
+}

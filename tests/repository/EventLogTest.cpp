@@ -202,6 +202,14 @@ TEST_F(EventLogFile, FailedWriteIsReportedAndTheLineLost)
     EXPECT_EQ(reporter.reports[0].caption, "Encryption Error");
     EXPECT_EQ(reporter.reports[0].icon, MessageIcon::Error);
     EXPECT_TRUE(shown.empty());
+
+    // The boxes speak the program's language.
+    log.setTranslate([](const std::string& text) { return "tr:" + text; });
+    reporter.reports.clear();
+    log.append("Repository Saved.");
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].text, "tr:Error writing log");
+    EXPECT_EQ(reporter.reports[0].caption, "tr:Encryption Error");
 }
 
 TEST_F(EventLogFile, EraseStartsTheLogAgain)

@@ -213,9 +213,10 @@ TEST(LoginAborts, CarryTheirMessagesExitCodesAndLogLines)
     EXPECT_EQ(wrongPassKey->report.caption, "Kestrova");
     EXPECT_EQ(wrongPassKey->report.icon, MessageIcon::Error);
     EXPECT_EQ(wrongPassKey->exitCode, -2);
+    // The message is the translation table's key, opening quote included.
     EXPECT_EQ(wrongPassKey->logMessage,
-              "* WARNING: Login-Failed attempt (first access) to access to this repository with PassKey ");
-    EXPECT_EQ(wrongPassKey->logDetail, "\"123\"");
+              "* WARNING: Login-Failed attempt (first access) to access to this repository with PassKey \"");
+    EXPECT_EQ(wrongPassKey->logDetail, "123\"");
 
     const auto failure = kestrova::firstAccessLogin(path, 0, "nope", passKey).abort;
     ASSERT_TRUE(failure);

@@ -1,6 +1,5 @@
 #include "repository/Encrypt.h"
 #include "repository/PasswordMap.h"
-#include "repository/RepositoryAccess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +10,6 @@
 using kestrova::ApplicationValues;
 using kestrova::DecryptionError;
 using kestrova::Encrypt;
-using kestrova::OpenResult;
 using kestrova::PasswordMap;
 using kestrova::test::TempDir;
 
@@ -159,21 +157,6 @@ TEST_P(PasswordMapFile, SaveToAnotherTargetLeavesThePathAlone)
     EXPECT_EQ(copy.load("p"), "p");
 }
 
-TEST_P(PasswordMapFile, OpenRepositoryRefusesWrongPassphrasesAndMissingFiles)
-{
-    PasswordMap map(path, GetParam());
-    map.setPassphrase("right");
-    map.addApplication("Mail", values("pw"));
-    ASSERT_TRUE(map.save(true));
-
-    EXPECT_EQ(kestrova::openRepository(path, GetParam(), "wrong").status, OpenResult::Status::WrongPassphrase);
-    EXPECT_EQ(kestrova::openRepository(path, 1 - GetParam(), "right").status, OpenResult::Status::WrongPassphrase);
-    EXPECT_EQ(kestrova::openRepository(dir.file("absent"), GetParam(), "right").status, OpenResult::Status::Unreadable);
-    auto opened = kestrova::openRepository(path, GetParam(), "right");
-    ASSERT_EQ(opened.status, OpenResult::Status::Opened);
-    EXPECT_EQ(opened.repository->getApplication("Mail").password, "pw");
-}
-
 INSTANTIATE_TEST_SUITE_P(BothCiphers, PasswordMapFile, testing::Values(Encrypt::TripleDesType, Encrypt::AesType),
                          [](const auto& info) { return info.param == Encrypt::AesType ? "Aes" : "TripleDes"; });
 
@@ -233,12 +216,16 @@ TEST_F(PasswordMapParse, LaterDuplicatesWinAndLooseEndsAreRead)
     ASSERT_EQ(map.parsePlaintext("nofile1<_PASSPHRASE>p</_PASSPHRASE><_APPLICATION>"
                                  "A<_USERNAME>first</_EXTRAPWD></_APPLICATION><_APPLICATION>"
                                  "A<_USERNAME>second</_EXTRAPWD></_APPLICATION><_APPLICATION>"
+                                 "<_USERNAME>nameless</_EXTRAPWD></_APPLICATION><_APPLICATION>"
                                  "B<_USERNAME>unclosed"
                                  "</_APPLICATION><_CACHE_ITEM>A</_CACHE_ITEM><_CACHE_ITEM>B"
                                  "</_CACHE_ITEM><_TREE_BEGIN>tree"),
               "p");
     EXPECT_EQ(map.getApplication("A").username, "second");
     EXPECT_EQ(map.getApplication("B").username, "unclosed");
+    // An entry without a name is kept, so saving the repository does not lose it.
+    EXPECT_EQ(map.names(), (std::vector<std::string>{"", "A", "B"}));
+    EXPECT_NE(map.buildPlaintext().find("<_USERNAME>nameless</_EXTRAPWD>"), std::string::npos);
     EXPECT_EQ(map.favourites(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(map.treeText(), "tree");
 }
@@ -286,5 +273,9 @@ TEST_F(PasswordMapParse, CurrentDataHoldingThreeDegreeBytesIsConvertedToo)
     source.setPassphrase("p");
     source.addApplication("A", {"u", "\xB0\xB0\xB0", "x===y", "", "", ""});
     ASSERT_EQ(map.parsePlaintext(source.buildPlaintext()), "p");
-    EXPECT_NE(map.getApplication("A"), source.getApplication("A"));
+    const ApplicationValues converted = map.getApplication("A");
+    EXPECT_EQ(converted.username, "u");
+    EXPECT_EQ(converted.password, "</_PASSPHRASE><_APPLICATION>");
+    EXPECT_EQ(converted.note, "x");
+    EXPECT_EQ(converted.url, "y</_NOTE><_URL>");
 }
