@@ -73,11 +73,9 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
         if (error)
             return false;
     }
-    std::string folder = target.parent_path().string();
-    if (folder.empty())
-        folder = ".";
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     // A short name of its own, so that a target whose name is near the length limit still works.
-    std::string temporary = (std::filesystem::path(folder) / ".kestrova-XXXXXX").string();
+    std::string temporary = (folder / ".kestrova-XXXXXX").string();
 
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -90,7 +88,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
         ::unlink(temporary.c_str());
         return false;
     }
-    syncFolder(folder);
+    syncFolder(folder.string());
     return true;
 }
 
