@@ -1,0 +1,455 @@
+#include "app/CVelmoraDlg.h"
+
+#include "app/CAboutDlg.h"
+#include "app/DesktopLauncher.h"
+#include "app/EntryForm.h"
+#include "app/FileDialogs.h"
+#include "app/KeyBoardDlg.h"
+#include "app/LogDlg.h"
+#include "app/MainWindowIds.h"
+#include "app/MainWindowTexts.h"
+#include "app/ProcessExit.h"
+#include "controls/CButtonST.h"
+#include "controls/CColorEdit.h"
+#include "controls/CSerializedTreeCtrl.h"
+#include "controls/ControlId.h"
+#include "controls/Resources.h"
+#include "controls/StoredText.h"
+#include "platform/BrowserLocation.h"
+#include "repository/AutoBackup.h"
+#include "repository/PasswordMap.h"
+#include "settings/Translation.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMenuBar>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace kestrova::app {
+
+CVelmoraDlg::CVelmoraDlg(MainWindowServices services, QWidget* parent)
+    : QMainWindow(parent),
+      services_(std::move(services)),
+      reporter_(services_.dialogs),
+      settings_(reporter_, services_.settingsLocations)
+{
+    gui::setControlId(this, main_id::Dialog, QStringLiteral("CVelmoraDlg"));
+    setWindowTitle(QString::fromLatin1(Caption));
+    setWindowIcon(gui::icon(main_picture::WindowIcon));
+
+    ui_.build(*this);
+    ui_.client->installEventFilter(this);
+    resize(MainWindowUi::TemplateSize.width(),
+           MainWindowUi::TemplateSize.height() + menuBar()->sizeHint().height());
+
+    form_ = std::make_unique<EntryForm>(ui_, services_.dialogs, settings_, services_.clock);
+    ui_.tree->setTranslate([](const std::string& english) { return translate(english); });
+
+    if (services_.trayAvailability)
+        tray_.setTrayAvailability(services_.trayAvailability);
+    // Without a tray that shows balloons, they go to the status line.
+    tray_.setBalloonHandler([this](const gui::CSystemTray::Balloon& balloon) { ui_.setStatus(balloon.text); });
+    connect(&tray_, &gui::CSystemTray::menuCommand, this, &CVelmoraDlg::onTrayCommand);
+
+    startupLoginTimer_.setSingleShot(true);
+    startupLoginTimer_.setInterval(StartupLoginMilliseconds);
+    connect(&startupLoginTimer_, &QTimer::timeout, this, &CVelmoraDlg::onStartupLoginTimer);
+
+    connectCommands();
+}
+
+CVelmoraDlg::~CVelmoraDlg()
+{
+    // The event log lives on after this window: it must not write into the dead log view.
+    EventLog::instance().setDisplay({});
+    EventLog::instance().setReporter(nullptr);
+    tray_.remove();
+}
+
+// --- Commands --------------------------------------------------------------------------------
+
+int CVelmoraDlg::commandOfButton(int buttonId)
+{
+    switch (buttonId) {
+    case button_id::CopyUsername: return command_id::CopyUsername;
+    case button_id::CopyPassword: return command_id::CopyPassword;
+    case button_id::EditRepository: return command_id::EditRepository;
+    case button_id::Strength: return command_id::PasswordStrength;
+    case button_id::Save: return command_id::Save;
+    case button_id::NewApplication: return command_id::NewApplication;
+    case button_id::Find: return command_id::Find;
+    case button_id::DeleteApplication: return command_id::DeleteApplication;
+    case button_id::GeneratePassKey: return command_id::GeneratePassKey;
+    case button_id::Generator: return command_id::PasswordGenerator;
+    case button_id::Options: return command_id::Options;
+    case button_id::Expired: return command_id::ExpiredPasswords;
+    case button_id::OpenRepository: return command_id::Open;
+    case button_id::Import: return command_id::Import;
+    case button_id::Export: return command_id::Export;
+    case button_id::SoftKeyboard: return command_id::SoftKeyboard;
+    case button_id::Help: return command_id::Help;
+    case button_id::InstallToUsb: return command_id::InstallToUsb;
+    default: return buttonId;  // Open URL and the Lock button have no menu command of their own
+    }
+}
+
+void CVelmoraDlg::connectCommands()
+{
+    int count = 0;
+    const MainWindowUi::ButtonSpec* specs = MainWindowUi::buttonSpecs(count);
+    for (int i = 0; i < count; ++i) {
+        const int id = specs[i].id;
+        connect(ui_.button(id), &QAbstractButton::clicked, this, [this, id] { pressButton(id); });
+    }
+    for (QAction* action : menuBar()->findChildren<QAction*>()) {
+        const int id = gui::controlId(action);
+        if (id != 0)
+            connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    }
+}
+
+void CVelmoraDlg::pressButton(int buttonId)
+{
+    ui_.resetTooltip(buttonId);
+    runCommand(commandOfButton(buttonId));
+}
+
+void CVelmoraDlg::runCommand(int commandId)
+{
+    if (!MainWindowUi::isOffered(commandId))
+        return;
+    switch (commandId) {
+    case command_id::NewApplication: newApplication(); break;
+    case button_id::OpenUrl: openUrl(); break;
+    case command_id::Help: showHelp(); break;
+    case command_id::WebPage:
+        services_.launcher.openUrl(QUrl(QString::fromLatin1(MakerWebPage)));
+        log("Opened TolvaneSoft Web Page.");
+        break;
+    case command_id::RepositoryInfo: showRepositoryInfo(); break;
+    case command_id::HidePasswordOnEdit: toggleHidePasswordOnEdit(); break;
+    case command_id::SoftKeyboard: showSoftKeyboard(CSoftKeyBoardDlg::Mode::SoftKeyboard); break;
+    case command_id::NewPassphrase: showSoftKeyboard(CSoftKeyBoardDlg::Mode::PassphraseChange); break;
+    case command_id::ViewLog: showLog(); break;
+    case command_id::About:
+    case command_id::SystemAbout: showAbout(); break;
+    case command_id::Exit: exitProgram(); break;
+    default: break;
+    }
+}
+
+void CVelmoraDlg::newApplication()
+{
+    ui_.setStatus(translated("New Application"));
+    form_->clear();
+}
+
+void CVelmoraDlg::openUrl()
+{
+    const QString url = ui_.url->text();
+    if (!form_->isUrlPresent() || url.isEmpty())
+        return;
+    const std::string browserFolder = settings_.ieFolder();
+    if (settings_.ForceExplorer != 0 && !browserFolder.empty()) {
+        // The browser that carries the form filler, started in its own folder.
+        const std::string browser = platform::findBrowserExecutable({browserFolder});
+        if (browser.empty() || !services_.launcher.startProgram(QString::fromStdString(browser), {url},
+                                                                QString::fromStdString(browserFolder)))
+            services_.dialogs.error(translated("Error opening iexplore.exe"), QString::fromLatin1(Caption));
+    } else {
+        services_.launcher.openUrl(QUrl::fromUserInput(url));
+    }
+    ui_.setStatus(translated("Opened Web URL ") + url);
+}
+
+void CVelmoraDlg::showHelp()
+{
+    const QString manual = QString::fromStdString(settings_.exePath()) + QLatin1Char('/') +
+                           QString::fromLatin1(ManualFileName);
+    QFile file(manual);
+    if (file.open(QIODevice::ReadOnly)) {
+        file.close();
+        services_.launcher.openUrl(QUrl::fromLocalFile(manual));
+    } else {
+        services_.launcher.openUrl(QUrl(QString::fromLatin1(DocumentationPage)));
+    }
+}
+
+void CVelmoraDlg::showRepositoryInfo()
+{
+    const std::string text = fillPlaceholders(
+        translate("Repository Info\n\n Path:%s\n Entries: %d\n PassKey Binding Access Lock: %s\n Encryption Algorithm: %s"),
+        {repository_->filePath(), std::to_string(repository_->entryCount()),
+         translate(repository_->lockFlag() ? "Yes" : "No"),
+         repository_->encryptionType() == 1 ? "AES (256 bit keys)" : "TripleDES (128 bit keys)"});
+    services_.dialogs.information(gui::fromStoredText(text));
+}
+
+void CVelmoraDlg::toggleHidePasswordOnEdit()
+{
+    form_->setHidePasswordOnEdit(!form_->hidePasswordOnEdit());
+    form_->refresh(false, false);
+    ui_.action(command_id::HidePasswordOnEdit)->setChecked(form_->hidePasswordOnEdit());
+}
+
+void CVelmoraDlg::showSoftKeyboard(CSoftKeyBoardDlg::Mode mode)
+{
+    if (!softKeyboard_)
+        softKeyboard_ = std::make_unique<CSoftKeyBoardDlg>(services_.dialogs, *this, this);
+    softKeyboard_->setMode(mode);
+    softKeyboard_->show();
+    softKeyboard_->raise();
+    softKeyboard_->activateWindow();
+}
+
+void CVelmoraDlg::showLog()
+{
+    LogDlg dialog(services_.dialogs, this);
+    dialog.exec();
+}
+
+void CVelmoraDlg::showAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+void CVelmoraDlg::exitProgram()
+{
+    if (services_.dialogs.askYesNo(translated("Do you really want to exit?"), UserDialogs::DefaultCaption,
+                                   MessageIcon::Warning) != DialogAnswer::Yes)
+        return;
+    tray_.remove();
+    if (!storedPassphrase_.empty())
+        saveRepositoryWithPassphrase(storedPassphrase_, true);
+    emptyClipboardIfSet();
+    log("EXIT: Usual exit");
+    services_.exits.exit(UsualExitCode);
+}
+
+void CVelmoraDlg::exitFromTray()
+{
+    tray_.remove();
+    emptyClipboardIfSet();
+    log("EXIT: Exited from tray icon");
+    services_.exits.exit(TrayExitCode);
+}
+
+// --- Saving with a passphrase ----------------------------------------------------------------
+
+bool CVelmoraDlg::saveWithPassphrase(const std::string& passphrase)
+{
+    return saveRepositoryWithPassphrase(passphrase, false);
+}
+
+bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bool askForNewRepository)
+{
+    storedPassphrase_ = passphrase;
+    repository_->setPassphrase(passphrase);
+    if (repository_->filePath().empty()) {
+        // A new repository keeps its passphrase; its file is written once it has a name.
+        if (!askForNewRepository)
+            return true;
+        if (services_.dialogs.askYesNo(translated("Do you want to save the new repository?")) != DialogAnswer::Yes)
+            return true;
+        if (passphrase.empty()) {
+            services_.dialogs.error(translated("Please, enter a passphrase before to save repository."),
+                                    translated("Error"));
+            log("SAVE ERROR: Passphrase is empty.");
+            return false;
+        }
+        if (!chooseNewRepositoryPath())
+            return false;
+    }
+    makeAutomaticBackup();
+    repository_->setTreeText(ui_.tree->writeTreeText());
+    ui_.setStatus(translated("Repository Saved."));
+    if (!repository_->save(true)) {
+        services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
+        return false;
+    }
+    return true;
+}
+
+bool CVelmoraDlg::chooseNewRepositoryPath()
+{
+    const auto chosen = services_.files.saveFile(QStringLiteral("Kestrova Files (*.kvf)|*.kvf||"),
+                                                 QStringLiteral("kvf"), this);
+    if (!chosen)
+        return false;
+    const std::string& path = *chosen;
+    form_->showPath(path);
+    repository_->setPathAndType(path, repository_->encryptionType());
+    if (settings_.filePath().empty()) {
+        const QString question = translated("Do you want that ") + gui::fromStoredText(path) +
+                                 translated(" becomes the default repository?");
+        if (services_.dialogs.askYesNo(question) == DialogAnswer::Yes) {
+            settings_.setFilePath(path);
+            settings_.save();
+        }
+    }
+    EventLog::instance().openForRepository(path);
+    return true;
+}
+
+void CVelmoraDlg::makeAutomaticBackup()
+{
+    const BackupResult backup =
+        backupRepository(*repository_, {settings_.backupPath(), settings_.NumBackups}, services_.clock);
+    if (backup.written)
+        ui_.setStatus(translated(BackupSavedStatus) + gui::fromStoredText(backup.target));
+}
+
+void CVelmoraDlg::showStrengthFor(const std::string&)
+{
+    // This version has no strength calculator window.
+}
+
+void CVelmoraDlg::hideStrength() {}
+
+void CVelmoraDlg::setPasswordFromOtherWindow(const std::string& password)
+{
+    form_->setPasswordFromOtherWindow(gui::fromStoredText(password));
+}
+
+// --- Window and tray -------------------------------------------------------------------------
+
+void CVelmoraDlg::onTrayCommand(int commandId)
+{
+    switch (commandId) {
+    case gui::CSystemTray::ShowCommand: onShowRequested(); break;
+    case gui::CSystemTray::AboutCommand: showAbout(); break;
+    case gui::CSystemTray::ExitCommand: exitFromTray(); break;
+    default: break;
+    }
+}
+
+void CVelmoraDlg::onStartupLoginTimer()
+{
+    startupLoginTimer_.stop();
+    if (!startupLoginPending_ || !loginDialog_)
+        return;
+    // The login stays open, hidden; the program waits in the tray, not yet unlocked.
+    concealed_ = false;
+    loginDialog_->hide();
+    concealed_ = true;
+    tray_.minimiseToTray(this);
+    tray_.setIcon(main_picture::LockedIcon);
+    startupLoginPending_ = false;
+    startupLoginHidden_ = true;
+    tray_.showBalloon(translated("Status: Locked"), QStringLiteral("Kestrova"), gui::CSystemTray::BalloonIcon::Information,
+                      StartupHiddenBalloonSeconds);
+}
+
+void CVelmoraDlg::hideLoginToTray()
+{
+    // "X" of the login: the login has hidden itself; the window goes with it.
+    tray_.minimiseToTray(this);
+    tray_.setIcon(main_picture::LockedIcon);
+}
+
+void CVelmoraDlg::onShowRequested()
+{
+    if (startupLoginHidden_) {
+        showStartupLoginAgain();
+        return;
+    }
+    if (locked_)
+        return;
+    if (loginDialog_ && loginDialog_->isOpen()) {
+        loginDialog_->show();
+        loginDialog_->raise();
+        loginDialog_->activateWindow();
+        tray_.setIcon(main_picture::LockedIcon);
+        return;
+    }
+    restoreFromTray();
+}
+
+void CVelmoraDlg::showStartupLoginAgain()
+{
+    if (!loginDialog_) {
+        hide();
+        tray_.remove();
+        emptyClipboardIfSet();
+        log("EXIT: Init Dialog Error");
+        services_.exits.exit(InitDialogErrorExitCode);
+        return;
+    }
+    startupLoginHidden_ = false;
+    startupLoginPending_ = false;
+    loginDialog_->show();
+    loginDialog_->raise();
+    loginDialog_->activateWindow();
+    // While the login is on screen, only the login is.
+    if (isVisible())
+        QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}
+
+void CVelmoraDlg::restoreFromTray()
+{
+    tray_.setIcon(main_picture::WindowIcon);
+    tray_.setIdleIcon(main_picture::WindowIcon);
+    tray_.maximiseFromTray(this);
+}
+
+void CVelmoraDlg::closeToTray()
+{
+    // The window stays unlocked in the tray.
+    tray_.minimiseToTray(this);
+    if (concealed_)
+        return;
+    tray_.showBalloon(translated("Status: Unlocked"), QStringLiteral("Kestrova"), gui::CSystemTray::BalloonIcon::Warning,
+                      BalloonSeconds);
+    tray_.setIcon(main_picture::WindowIcon);
+}
+
+void CVelmoraDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    closeToTray();
+}
+
+void CVelmoraDlg::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (isMinimized())
+        return;
+    if (concealed_)
+        tray_.setIcon(main_picture::LockedIcon);
+    if (startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen()))
+        showStartupLoginAgain();
+}
+
+void CVelmoraDlg::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A window brought back from the task bar while the start-up login waits shows the login.
+    if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized() &&
+        (startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen())))
+        showStartupLoginAgain();
+}
+
+bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_.client && event->type() == QEvent::Resize)
+        ui_.layout(ui_.client->size());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CVelmoraDlg::emptyClipboardIfSet()
+{
+    if (settings_.EmptyClipboard != 0)
+        QGuiApplication::clipboard()->clear();
+}
+
+void CVelmoraDlg::log(const char* english)
+{
+    EventLog::instance().append(translate(english));
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "app/CSoftKeyBoardDlg.h"
+#include "app/MainWindowUi.h"
+#include "app/UserDialogs.h"
+#include "controls/CSystemTray.h"
+#include "repository/EventLog.h"
+#include "repository/Login.h"
+#include "settings/RegistryInit.h"
+#include "settings/SettingsLocations.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kestrova {
+class PasswordMap;
+}
+
+namespace kestrova::app {
+
+class DesktopLauncher;
+class EntryForm;
+class FileDialogs;
+class KeyBoardDlg;
+class ProcessExit;
+
+// What the main window uses of the world around it: message boxes, file choosers, the process's
+// end, the desktop's handlers, where the settings live, the clock and the system tray.
+struct MainWindowServices {
+    UserDialogs& dialogs;
+    FileDialogs& files;
+    ProcessExit& exits;
+    DesktopLauncher& launcher;
+    SettingsLocations settingsLocations = SettingsLocations::forThisProcess();
+    WallClock clock = systemTime;
+    // Whether a system tray is there; empty: the desktop says.
+    std::function<bool()> trayAvailability;
+};
+
+// The program's main window (dialog 102, "Kestrova Dozi"): the group tree, the entry form, the
+// status line, the log view, the icon buttons, the main menu and the tray icon. It owns the
+// settings, the open repository, the login dialog and the soft keyboard for its whole life.
+//
+// initialise() runs the start: settings, tray icon, the first-access login (or an empty
+// repository), the event log; a failed login ends the process through ProcessExit.
+class CVelmoraDlg : public QMainWindow, public SoftKeyboardHost {
+    Q_OBJECT
+
+public:
+    static constexpr const char* Caption = "Kestrova Dozi";
+    // Timer 1: an untouched start-up login goes to the tray after this time.
+    static constexpr int StartupLoginMilliseconds = 5000;
+    static constexpr int BalloonSeconds = 10;
+    static constexpr int StartupHiddenBalloonSeconds = 5;
+
+    // Exit codes of the ends this window handles besides the login.
+    static constexpr int UsualExitCode = 0;
+    static constexpr int TrayExitCode = 1;
+    static constexpr int TrayFailureExitCode = -2;
+    static constexpr int InitDialogErrorExitCode = -6;
+
+    // Addresses opened by "Tolvane Soft Web Page" and by Help when there is no manual.
+    static constexpr const char* MakerWebPage = "https://www.tolvanesoft.example/";
+    static constexpr const char* DocumentationPage = "https://www.tolvanesoft.example/kestrova/manual/";
+    static constexpr const char* ManualFileName = "Kestrova.html";
+
+    explicit CVelmoraDlg(MainWindowServices services, QWidget* parent = nullptr);
+    ~CVelmoraDlg() override;
+
+    // The repository path given on the command line (taken as it is).
+    void setCommandLinePath(std::string path) { commandLinePath_ = std::move(path); }
+
+    // The start: settings, tray icon, login dialog, the repository (first-access login, "New" or
+    // an empty repository), the event log and the form. False when the start ended the process
+    // (seen only with a ProcessExit that returns).
+    bool initialise();
+
+    // --- Commands ----------------------------------------------------------------------------
+    // Runs a menu command (command_id) or the work of a button without a menu command.
+    void runCommand(int commandId);
+    // A press of icon button `buttonId`: tooltip again, then its command.
+    void pressButton(int buttonId);
+    // The command run by a button.
+    static int commandOfButton(int buttonId);
+    // Timer 1: an untouched start-up login goes to the tray.
+    void onStartupLoginTimer();
+    // A later start of the program, or "Show" in the tray menu: the hidden start-up login comes
+    // back, or the window comes back from the tray.
+    void onShowRequested();
+    // A command of the tray menu: Show, About, Exit.
+    void onTrayCommand(int commandId);
+    // The close box: the window goes to the tray.
+    void closeToTray();
+
+    // Saves the repository with `passphrase` as its passphrase. A repository without a file asks
+    // (when `askForNewRepository`) whether to save it and where; otherwise it keeps the
+    // passphrase and writes nothing. False when a save failed or was refused.
+    bool saveRepositoryWithPassphrase(const std::string& passphrase, bool askForNewRepository);
+    // A file for a repository that has none: the save chooser, the default-repository question
+    // and the repository's event log. False when the user cancelled.
+    bool chooseNewRepositoryPath();
+
+    // --- SoftKeyboardHost ----------------------------------------------------------------------
+    std::string repositoryPassphrase() const override { return storedPassphrase_; }
+    bool saveWithPassphrase(const std::string& passphrase) override;
+    void showStrengthFor(const std::string& password) override;
+    void hideStrength() override;
+    void setPasswordFromOtherWindow(const std::string& password) override;
+
+    // --- State -----------------------------------------------------------------------------------
+    MainWindowUi& ui() { return ui_; }
+    EntryForm& form() { return *form_; }
+    PasswordMap* repository() { return repository_.get(); }
+    RegistryInit& settings() { return settings_; }
+    gui::CSystemTray& tray() { return tray_; }
+    KeyBoardDlg* loginDialog() { return loginDialog_.get(); }
+    CSoftKeyBoardDlg* softKeyboard() { return softKeyboard_.get(); }
+    QTimer& startupLoginTimer() { return startupLoginTimer_; }
+    // Set while the repository must stay hidden (during the first-access login, when locked).
+    bool isConcealed() const { return concealed_; }
+    bool isLocked() const { return locked_; }
+    bool isStartupLoginPending() const { return startupLoginPending_; }
+    bool isStartupLoginHidden() const { return startupLoginHidden_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Start-up (CVelmoraDlgStartup.cpp)
+    void loadSettings();
+    bool createTrayIcon();
+    void createCompanions();
+    bool openStartupRepository();
+    bool runFirstAccessLogin(const std::string& path);
+    void abortStart(const LoginAbort& abort, const std::string& repositoryPath);
+    void startWithEmptyRepository();
+    void loadRepositoryTree();
+    void loadDefaultTree();
+    void finishStart();
+
+    // Commands
+    void connectCommands();
+    void newApplication();
+    void openUrl();
+    void showHelp();
+    void showRepositoryInfo();
+    void toggleHidePasswordOnEdit();
+    void showSoftKeyboard(CSoftKeyBoardDlg::Mode mode);
+    void showLog();
+    void showAbout();
+    void exitProgram();
+    void exitFromTray();
+
+    // Window and tray
+    void showStartupLoginAgain();
+    void hideLoginToTray();
+    void restoreFromTray();
+    void makeAutomaticBackup();
+    void emptyClipboardIfSet();
+    void log(const char* english);
+
+    MainWindowServices services_;
+    DialogReporter reporter_;
+    RegistryInit settings_;
+    MainWindowUi ui_;
+    std::unique_ptr<EntryForm> form_;
+    gui::CSystemTray tray_;
+    std::unique_ptr<PasswordMap> repository_;
+    std::string storedPassphrase_;
+    std::unique_ptr<KeyBoardDlg> loginDialog_;
+    std::unique_ptr<CSoftKeyBoardDlg> softKeyboard_;
+    QTimer startupLoginTimer_;
+    std::string commandLinePath_;
+
+    bool locked_ = false;
+    bool concealed_ = false;
+    bool startupLoginPending_ = false;
+    bool startupLoginHidden_ = false;
+};
+
+}  // namespace kestrova::app

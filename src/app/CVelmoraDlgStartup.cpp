@@ -1,0 +1,206 @@
+// The start of the main window: settings, tray icon, the first-access login and the repository
+// it opens, and the ends of a failed login.
+#include "app/CVelmoraDlg.h"
+
+#include "app/EntryForm.h"
+#include "app/KeyBoardDlg.h"
+#include "app/MainWindowIds.h"
+#include "app/MainWindowTexts.h"
+#include "app/ProcessExit.h"
+#include "controls/CColorEdit.h"
+#include "controls/CComboBoxBold.h"
+#include "controls/CSerializedTreeCtrl.h"
+#include "controls/StoredText.h"
+#include "repository/GroupTree.h"
+#include "repository/PasswordMap.h"
+#include "settings/Translation.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include <fstream>
+
+namespace kestrova::app {
+namespace {
+
+const gui::WindowsColor PathBackground(0xEBD2A9);
+const gui::WindowsColor StatusBackground(0xC9C9C9);
+
+bool canOpenForReading(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open();
+}
+
+// The log line of a failed login in the current language. The table's text for a refused
+// PassKey ends with the opening quote of the PassKey's name, which comes with the detail.
+std::string abortLogLine(const LoginAbort& abort)
+{
+    const std::string& detail = abort.logDetail;
+    if (!detail.empty() && detail.front() == '"') {
+        const std::string withQuote = abort.logMessage + '"';
+        const std::string translatedWithQuote = translate(withQuote);
+        if (translatedWithQuote != withQuote)
+            return translatedWithQuote + detail.substr(1);
+    }
+    return translate(abort.logMessage) + detail;
+}
+
+}  // namespace
+
+bool CVelmoraDlg::initialise()
+{
+    loadSettings();
+    if (!createTrayIcon())
+        return false;
+    createCompanions();
+    if (!openStartupRepository())
+        return false;
+    finishStart();
+    return true;
+}
+
+void CVelmoraDlg::loadSettings()
+{
+    settings_.load();
+    form_->setHidePasswordOnEdit(settings_.HideOnEditMode);
+    ui_.action(command_id::HidePasswordOnEdit)->setChecked(settings_.HideOnEditMode);
+    setWindowFlag(Qt::WindowStaysOnTopHint, settings_.TopMostWindow);
+    // Companion files are looked up in the program's folder.
+    if (!settings_.exePath().empty())
+        QDir::setCurrent(QString::fromStdString(settings_.exePath()));
+}
+
+bool CVelmoraDlg::createTrayIcon()
+{
+    const QString balloon = translated("Status: Locked");
+    // The tray wrapper runs without a system tray, so creation fails only for want of a window.
+    if (!tray_.create(this, balloon, main_picture::WindowIcon) && !tray_.create(this, balloon, main_picture::WindowIcon)) {
+        services_.dialogs.warning(translated("Cannot create Tray icon. Please, start Kestrova manually."));
+        services_.exits.exit(TrayFailureExitCode);
+        return false;
+    }
+    tray_.setIcon(main_picture::LockedIcon);
+    startupLoginPending_ = true;
+    return true;
+}
+
+void CVelmoraDlg::createCompanions()
+{
+    loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, true, this);
+    connect(loginDialog_.get(), &KeyBoardDlg::userTyped, &startupLoginTimer_, &QTimer::stop);
+    connect(loginDialog_.get(), &KeyBoardDlg::hideRequested, this, &CVelmoraDlg::hideLoginToTray);
+
+    // A fresh log: nothing is written until a repository's log is opened.
+    EventLog& eventLog = EventLog::instance();
+    eventLog.open("", EventLog::Passphrase);
+    eventLog.setReporter(&reporter_);
+    eventLog.setDisplay([this](const std::string& text) {
+        ui_.log->setPlainText(gui::fromStoredText(text));
+        ui_.log->verticalScrollBar()->setValue(ui_.log->verticalScrollBar()->maximum());
+    });
+}
+
+bool CVelmoraDlg::openStartupRepository()
+{
+    const std::string path = commandLinePath_.empty() ? settings_.filePath() : commandLinePath_;
+    const bool readable = canOpenForReading(path);
+    loginDialog_->setRepositoryPath(path);
+    repository_ = std::make_unique<PasswordMap>(path, settings_.EncryptionType);
+    form_->setRepository(repository_.get());
+
+    if (!readable) {
+        startWithEmptyRepository();
+        return true;
+    }
+    startupLoginTimer_.start(StartupLoginMilliseconds);
+    concealed_ = true;
+    const int result = loginDialog_->exec();
+    if (result == KeyBoardDlg::ResultNewOrCancel || result == 0) {
+        // "New": an empty repository without a name and without a log.
+        startupLoginTimer_.stop();
+        repository_->setPathAndType("", settings_.EncryptionType);
+        EventLog::instance().open("", EventLog::Passphrase);
+        loadDefaultTree();
+        return true;
+    }
+    return runFirstAccessLogin(loginDialog_->repositoryPath());
+}
+
+bool CVelmoraDlg::runFirstAccessLogin(const std::string& path)
+{
+    LoginResult login =
+        firstAccessLogin(path, settings_.EncryptionType, loginDialog_->passphrase(), loginDialog_->passKeyMaterial());
+    if (!login.succeeded()) {
+        abortStart(*login.abort, path);
+        return false;
+    }
+    repository_ = std::make_unique<PasswordMap>(std::move(*login.repository));
+    form_->setRepository(repository_.get());
+    storedPassphrase_ = login.storedPassphrase;
+
+    EventLog::instance().openForRepository(path);
+    loadRepositoryTree();
+    form_->addFavourites(repository_->favourites());
+    startupLoginTimer_.stop();
+    return true;
+}
+
+void CVelmoraDlg::abortStart(const LoginAbort& abort, const std::string& repositoryPath)
+{
+    services_.dialogs.message(QString::fromStdString(translate(abort.report.text)),
+                              QString::fromStdString(translate(abort.report.caption)), abort.report.icon);
+    hide();
+    startupLoginTimer_.stop();
+    tray_.remove();
+    EventLog::instance().openForRepository(repositoryPath);
+    emptyClipboardIfSet();
+    EventLog::instance().append(abortLogLine(abort));
+    services_.exits.exit(abort.exitCode);
+}
+
+void CVelmoraDlg::startWithEmptyRepository()
+{
+    repository_->setPathAndType("", settings_.EncryptionType);
+    loadDefaultTree();
+}
+
+void CVelmoraDlg::loadRepositoryTree()
+{
+    ui_.tree->readTreeText(repository_->treeText(), &reporter_);
+}
+
+void CVelmoraDlg::loadDefaultTree()
+{
+    ui_.tree->readTreeText(GroupTree::defaultTreeText([](const std::string& english) { return translate(english); }),
+                           &reporter_);
+}
+
+void CVelmoraDlg::finishStart()
+{
+    concealed_ = false;
+    ui_.favourites->setCurrentIndex(0);
+    ui_.favourites->setBoxIcon(main_picture::FavouritesIcon);
+    tray_.setIcon(main_picture::WindowIcon);
+    // This balloon is shown in English in both languages.
+    tray_.showBalloon(QStringLiteral("Status: Unlocked"), QStringLiteral("Kestrova"),
+                      gui::CSystemTray::BalloonIcon::Information, BalloonSeconds);
+    log(login_text::BeginLog);
+    ui_.editCheck->setChecked(false);
+    ui_.expiresCheck->setChecked(false);
+    ui_.path->setBackgroundColor(PathBackground);
+    ui_.status->setBackgroundColor(StatusBackground);
+    form_->showPath(repository_->filePath());
+    if (!isVisible() || isMinimized())
+        restoreFromTray();
+    // A repository without a file gets its passphrase at once (shown over the window).
+    if (repository_->filePath().empty())
+        runCommand(command_id::NewPassphrase);
+}
+
+}  // namespace kestrova::app

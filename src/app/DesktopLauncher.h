@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <vector>
+
+namespace kestrova::app {
+
+// How the program hands web addresses and documents to the desktop and starts other programs.
+// The window uses the desktop's handlers; tests record the requests.
+class DesktopLauncher {
+public:
+    virtual ~DesktopLauncher() = default;
+    // Opens a web address or a local file with the desktop's default handler.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Starts `program` with `arguments` in `workingDirectory`, without waiting for it.
+    virtual bool startProgram(const QString& program, const QStringList& arguments,
+                              const QString& workingDirectory) = 0;
+};
+
+// QDesktopServices (xdg-open) and detached processes.
+class SystemDesktopLauncher : public DesktopLauncher {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory) override;
+};
+
+// Keeps every request and answers with a set result.
+class RecordingDesktopLauncher : public DesktopLauncher {
+public:
+    struct ProgramStart {
+        QString program;
+        QStringList arguments;
+        QString workingDirectory;
+    };
+
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory) override;
+
+    bool succeed = true;
+    std::vector<QUrl> openedUrls;
+    std::vector<ProgramStart> startedPrograms;
+};
+
+}  // namespace kestrova::app

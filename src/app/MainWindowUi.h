@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <map>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QMainWindow;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimeEdit;
+class QWidget;
+
+namespace kestrova::gui {
+class CButtonST;
+class CColorEdit;
+class CColorMultiLineEdit;
+class CColorStatic;
+class CComboBoxBold;
+class CSerializedTreeCtrl;
+}  // namespace kestrova::gui
+
+namespace kestrova::app {
+
+// The controls of the main window (dialog 102) and its menu (resource 133): made with their
+// numbers, labels, colours, pictures and tooltips, and placed for a size of the client area. No
+// behaviour lives here; the window connects the controls to its commands.
+class MainWindowUi {
+public:
+    // The client area the dialog template was made for (the size of the background bitmap).
+    static constexpr QSize TemplateSize{780, 480};
+    // From this client width on the right panel follows the right edge.
+    static constexpr int WideLayoutWidth = 770;
+
+    // One icon button: number, bitmap at start, tooltip (English), object name.
+    struct ButtonSpec {
+        int id;
+        int bitmap;
+        const char* tooltip;
+        const char* role;
+    };
+    // The buttons in the order they stand in the button row.
+    static const ButtonSpec* buttonSpecs(int& count);
+    static const ButtonSpec* buttonSpec(int id);
+
+    // Commands and buttons whose work this version does not offer: they are shown disabled.
+    static bool isOffered(int commandOrButtonId);
+
+    // Makes every control as a child of a new central widget of `window`, and the menu bar.
+    void build(QMainWindow& window);
+
+    // Places the controls for a client area of `clientSize`: at least WideLayoutWidth wide, the
+    // right panel follows the right edge and the tree and the log view grow; narrower, the
+    // template layout stays.
+    void layout(QSize clientSize);
+
+    // The tooltip of a button again (a pressed button re-sets its tooltip), in the current language.
+    void resetTooltip(int buttonId);
+    void setButtonBitmap(int buttonId, int bitmapId);
+    gui::CButtonST* button(int id) const;
+    QAction* action(int commandId) const;
+    // Enables a command (menu item and, for the same command, nothing else) when this version
+    // offers it; a command not offered stays disabled.
+    void setCommandEnabled(int commandId, bool enabled);
+
+    // The status line (1137).
+    void setStatus(const QString& text);
+
+    QWidget* client = nullptr;
+    gui::CSerializedTreeCtrl* tree = nullptr;
+    gui::CComboBoxBold* favourites = nullptr;
+    QCheckBox* editCheck = nullptr;
+    gui::CColorEdit* name = nullptr;
+    gui::CColorEdit* group = nullptr;
+    gui::CColorEdit* username = nullptr;
+    gui::CColorEdit* password = nullptr;
+    gui::CColorEdit* extra = nullptr;
+    gui::CColorMultiLineEdit* note = nullptr;
+    gui::CColorEdit* url = nullptr;
+    QCheckBox* expiresCheck = nullptr;
+    QDateEdit* expiryDate = nullptr;
+    QTimeEdit* expiryTime = nullptr;
+    gui::CColorStatic* expiryWarning = nullptr;
+    gui::CColorEdit* path = nullptr;
+    gui::CColorEdit* status = nullptr;
+    QPlainTextEdit* log = nullptr;
+    QPushButton* hiddenDefault = nullptr;
+    std::map<int, gui::CColorStatic*> labels;
+
+private:
+    void buildLabels();
+    void buildForm();
+    void buildButtons();
+    void buildMenu(QMainWindow& window);
+    QAction* addCommand(QMenu* menu, const char* text, int commandId, const char* role);
+
+    std::map<int, gui::CButtonST*> buttons_;
+    std::map<int, QAction*> actions_;
+};
+
+}  // namespace kestrova::app
