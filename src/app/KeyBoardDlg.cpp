@@ -81,6 +81,7 @@ KeyBoardDlg::KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, bool firstAcc
     gui::setControlId(this, DialogId, QStringLiteral("KeyBoardDlg"));
     setWindowTitle(translated("Kestrova"));
     buildControls();
+    showPath();
 }
 
 KeyBoardDlg::~KeyBoardDlg()
