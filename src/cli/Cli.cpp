@@ -37,9 +37,14 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
 Arguments parseCommandArguments(const Command& command, const std::vector<std::string>& words)
 {
     Arguments args;
+    bool optionsEnded = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (word.size() > 2 && word.starts_with("--")) {
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;  // what follows is text, even when it starts with "--"
+            continue;
+        }
+        if (!optionsEnded && word.size() > 2 && word.starts_with("--")) {
             if (contains(command.valueOptions, word)) {
                 if (i + 1 >= words.size())
                     throw CliError(UsageError, word + " needs a value");

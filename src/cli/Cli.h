@@ -73,6 +73,8 @@ public:
     int encryptionType();
     // The settings store, loaded on first use.
     RegistryInit& settings();
+    // The program's folder, where its companion files (the word list) are.
+    const std::string& programFolder() const { return locations_.programFolder; }
     // An English text of the program in the language of this installation.
     std::string translate(std::string_view english) const { return translation_.translate(english); }
 

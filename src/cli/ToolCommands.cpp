@@ -16,13 +16,17 @@ namespace kestrova::cli {
 
 namespace {
 
+// Longer passwords than this are of no use and would only tie up memory.
+constexpr int MaxPasswordLength = 4096;
+
 int lengthOption(const Arguments& args)
 {
     const std::string text = args.value("--length", "8");
     int length = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
-    if (error != std::errc() || end != text.data() + text.size() || length < 0)
-        throw CliError(UsageError, "--length needs a whole number of 0 or more, not '" + text + "'");
+    if (error != std::errc() || end != text.data() + text.size() || length < 0 || length > MaxPasswordLength)
+        throw CliError(UsageError, "--length needs a whole number from 0 to " + std::to_string(MaxPasswordLength) +
+                                       ", not '" + text + "'");
     return length;
 }
 
@@ -52,7 +56,7 @@ int generatePassword(Context& context)
 
     if (options.special && !options.mnemonic && options.specialSet.empty())
         throw CliError(UsageError, "the special character set is empty");
-    const PasswordGenerator generator(platform::programFolder());
+    const PasswordGenerator generator(context.programFolder());
     if (options.mnemonic) {
         const auto& languages = PasswordGenerator::Languages;
         if (std::find(languages.begin(), languages.end(), options.language) == languages.end())
@@ -77,7 +81,7 @@ int ratePassword(Context& context)
     const PasswordMap repository = context.args.hasValue("--repository")
                                        ? openRepositoryOrFail(context, context.args.value("--repository"))
                                        : PasswordMap();
-    const StrengthRating rating = PasswordStrength(platform::programFolder()).rate(password, repository);
+    const StrengthRating rating = PasswordStrength(context.programFolder()).rate(password, repository);
     context.out << rating.total << " " << rating.length << " " << rating.staticRules << " " << rating.dictionaries << "\n";
     return Success;
 }

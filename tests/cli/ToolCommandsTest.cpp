@@ -58,6 +58,10 @@ TEST_F(ToolCommands, GenerateMakesOnePasswordOfTheRequestedKind)
     EXPECT_NE(special.out.find('#'), std::string::npos) << special.out;
     const CliRun pound = runCliInProcess({"generate", "--length", "10", "--special", "--set", "\xC2\xA3"});
     EXPECT_EQ(kestrova::utf8::characterCount(pound.out), 11u) << pound.out;  // ten characters and the line feed
+    EXPECT_NE(pound.out.find("\xC2\xA3"), std::string::npos) << pound.out;
+    // Twenty letters without a capital would happen once in a million runs.
+    const CliRun mixed = runCliInProcess({"generate", "--length", "20", "--type", "letters", "--case-sensitive"});
+    EXPECT_TRUE(matches(mixed.out, "[a-zA-Z]*[A-Z][a-zA-Z]*\n")) << mixed.out;
 }
 
 TEST_F(ToolCommands, GenerateRefusesBadOptions)
@@ -66,6 +70,7 @@ TEST_F(ToolCommands, GenerateRefusesBadOptions)
         {"generate", "--length", "-1"},
         {"generate", "--length", "eight"},
         {"generate", "--length", "8x"},
+        {"generate", "--length", "4097"},
         {"generate", "--type", "symbols"},
         {"generate", "--special", "--set", ""},
         {"generate", "--mnemonic", "Klingon"},
@@ -100,6 +105,20 @@ TEST_F(ToolCommands, StrengthPrintsTotalAndScores)
     EXPECT_EQ(runCliInProcess({"strength", "ab"}).out, "0 0 0 0\n");
     EXPECT_EQ(runCliInProcess({"strength", "qzxjvkqzxjvkqzxjvkqz"}).out, "97 1 0.9 1\n");
     EXPECT_EQ(runCliInProcess({"strength"}).exitCode, 1);
+    // A password that starts like an option follows "--".
+    EXPECT_EQ(runCliInProcess({"strength", "--", "--ab"}).exitCode, 0);
+}
+
+TEST_F(ToolCommands, StrengthLooksWordsUpInTheListBesideTheProgram)
+{
+    kestrova::test::CliInstallation installation;
+    const CliRun without = runCliInProcess({"strength", "houses"}, "", installation.locations);
+    std::filesystem::copy_file(std::string(KESTROVA_BIN_DIR) + "/pwddict", installation.locations.programFolder + "/pwddict");
+    const CliRun with = runCliInProcess({"strength", "houses"}, "", installation.locations);
+    ASSERT_EQ(with.exitCode, 0) << with.err;
+    // The last figure is the dictionary score: a listed word scores lower than an unknown one.
+    const auto dictionaryScore = [](const std::string& line) { return std::stod(line.substr(line.rfind(' ') + 1)); };
+    EXPECT_LT(dictionaryScore(with.out), dictionaryScore(without.out)) << with.out << without.out;
 }
 
 TEST_F(ToolCommands, StrengthComparesWithTheRepository)
