@@ -37,20 +37,6 @@ bool canOpenForReading(const std::string& path)
     return file.is_open();
 }
 
-// The log line of a failed login in the current language. The table's text for a refused
-// PassKey ends with the opening quote of the PassKey's name, which comes with the detail.
-std::string abortLogLine(const LoginAbort& abort)
-{
-    const std::string& detail = abort.logDetail;
-    if (!detail.empty() && detail.front() == '"') {
-        const std::string withQuote = abort.logMessage + '"';
-        const std::string translatedWithQuote = translate(withQuote);
-        if (translatedWithQuote != withQuote)
-            return translatedWithQuote + detail.substr(1);
-    }
-    return translate(abort.logMessage) + detail;
-}
-
 }  // namespace
 
 bool CVelmoraDlg::initialise()
@@ -101,7 +87,9 @@ void CVelmoraDlg::createCompanions()
     eventLog.open("", EventLog::Passphrase);
     eventLog.setReporter(&reporter_);
     eventLog.setDisplay([this](const std::string& text) {
-        ui_.log->setPlainText(gui::fromStoredText(text));
+        QString lines = gui::fromStoredText(text);
+        lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        ui_.log->setPlainText(lines);
         ui_.log->verticalScrollBar()->setValue(ui_.log->verticalScrollBar()->maximum());
     });
 }
@@ -160,7 +148,7 @@ void CVelmoraDlg::abortStart(const LoginAbort& abort, const std::string& reposit
     tray_.remove();
     EventLog::instance().openForRepository(repositoryPath);
     emptyClipboardIfSet();
-    EventLog::instance().append(abortLogLine(abort));
+    EventLog::instance().append(translate(abort.logMessage) + abort.logDetail);
     services_.exits.exit(abort.exitCode);
 }
 

@@ -91,6 +91,9 @@ EntryForm::EntryForm(MainWindowUi& ui, UserDialogs& dialogs, const RegistryInit&
                           static_cast<QWidget*>(ui_.password), static_cast<QWidget*>(ui_.note),
                           static_cast<QWidget*>(ui_.url)})
         edit->installEventFilter(this);
+    // Until an entry is shown, the pickers show now and take no input.
+    setPickersToNow();
+    setPickersShown(true, false);
 }
 
 EntryForm::~EntryForm() = default;
