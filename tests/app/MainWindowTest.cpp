@@ -1,0 +1,556 @@
+// The main window: its controls and commands, the layout of a wide window, and the entry form
+// (show, refresh, clear, masks, expiry warnings, favourites, set password from another window),
+// Repository Info, Open URL, Help and the close box.
+#include "MainWindowFixture.h"
+
+#include "app/EntryForm.h"
+#include "app/MainWindowIds.h"
+#include "app/MainWindowTexts.h"
+#include "app/MainWindowUi.h"
+#include "controls/CButtonST.h"
+#include "controls/CColorEdit.h"
+#include "controls/CColorStatic.h"
+#include "controls/CComboBoxBold.h"
+#include "controls/CSerializedTreeCtrl.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace main_window_test;
+namespace button_id = kestrova::app::button_id;
+namespace command_id = kestrova::app::command_id;
+using kestrova::app::MainWindowUi;
+using kestrova::app::PasswordMask;
+
+namespace {
+
+const TestEntry Mail{"Mail", {"ann", "pw1", "first line\nsecond line", "https://mail.example.org", "", "extra1"}, "Email", 3};
+const TestEntry Bank{"Bank", {"bob", "pw2", "", "", "", "1234"}, "Remote Banking", 51};
+const TestEntry Notes{"Notes", {"", "", "just a note", "", "", ""}, "", 22};
+
+QColor rgb(quint32 windowsColor)
+{
+    return kestrova::gui::colorFromWindows(windowsColor);
+}
+
+// A started window over a repository of Mail, Bank and Notes, Mail and Bank favourites.
+struct StartedWindow : MainWindowFixture {
+    std::string repository;
+
+    explicit StartedWindow(std::vector<TestEntry> entries = {Mail, Bank, Notes},
+                           std::vector<std::string> favourites = {"Mail", "Bank"})
+    {
+        repository = makeRepository("Family.kvf", "secret", entries, favourites);
+    }
+
+    CVelmoraDlg& start()
+    {
+        if (!startWith(repository, "secret"))
+            qFatal("the window did not start");
+        return *window;
+    }
+    MainWindowUi& ui() { return window->ui(); }
+    kestrova::app::EntryForm& form() { return window->form(); }
+};
+
+QChar passwordCharacterOf(const QLineEdit* edit)
+{
+    return QChar(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsCarryTheirNumbersAndCommandsTheirState()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova Dozi"));
+        for (int id : {1075, 1006, 1083, 1000, 1003, 1001, 1002, 1127, 1021, 1072, 1136, 1133, 1135, 1183, 1096, 1137,
+                       1064, 1022, 1171, 1172, 1173, 1174, 1175, 1176, 1177, 1178, 1179})
+            QVERIFY2(kestrova::gui::findControl(&window, id), qPrintable(QString::number(id)));
+        QCOMPARE(f.ui().expiryDate->displayFormat(), QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(f.ui().labels.at(1178)->backgroundColor(), rgb(0xD9D9D9));
+        QCOMPARE(f.ui().labels.at(1179)->backgroundColor(), rgb(0xCCCCCC));
+        QCOMPARE(f.ui().labels.at(1173)->backgroundColor(), rgb(0xCBCBCB));
+        QVERIFY(f.ui().log->isReadOnly());
+
+        // Every icon button with its picture and tooltip; the ones whose work this version does
+        // not offer are disabled.
+        const struct {
+            int id;
+            int bitmap;
+            const char* tooltip;
+            bool enabled;
+        } buttons[] = {
+            {1009, 160, "Copy Username To Clipboard", false}, {1010, 165, "Copy Password To Clipboard", false},
+            {1011, 172, "Edit Repository", false},            {1012, 173, "Strength Calculator", false},
+            {1062, 163, "Save Repository", false},            {1008, 164, "Open URL", true},
+            {1014, 198, "Add New Application", true},         {1013, 197, "Find in Repository", false},
+            {1015, 203, "Delete Application", false},         {1102, 200, "Generate a Passkey", false},
+            {1016, 202, "Password Generator", false},         {1018, 201, "Options", false},
+            {1019, 204, "Expired Passwords", false},          {1031, 205, "Open Repository", false},
+            {1032, 207, "Lock", false},                       {1020, 208, "Import Repository", false},
+            {1017, 209, "Export Repository", false},          {1023, 211, "Soft Keyboard", true},
+            {1033, 210, "Help", true},                        {1024, 212, "Install To USB", false},
+        };
+        for (const auto& b : buttons) {
+            auto* button = kestrova::gui::findControl<kestrova::gui::CButtonST>(&window, b.id);
+            QVERIFY2(button, qPrintable(QString::number(b.id)));
+            QCOMPARE(button->bitmapId(), b.bitmap);
+            QCOMPARE(button->toolTip(), QString::fromLatin1(b.tooltip));
+            QCOMPARE(button->isEnabled(), b.enabled);
+        }
+
+        const struct {
+            int id;
+            const char* text;
+            bool enabled;
+        } commands[] = {
+            {57600, "&New", false},         {32821, "&Open", false},
+            {32835, "Lock", false},         {32809, "&Generate PassKey", false},
+            {32836, "Install to USB Memory", false}, {32819, "&Import From File", false},
+            {32818, "E&xport To File", false}, {32808, "Save &As", false},
+            {32777, "&Save", false},        {32779, "&Exit", true},
+            {32820, "&Repository", false},  {32781, "&New Application", true},
+            {32780, "&Delete Application", false}, {32796, "&Username", false},
+            {32772, "Password/PIN", false}, {32826, "Note", false},
+            {32833, "Url", false},          {32837, "Extra Password/Sensitive Data", false},
+            {57636, "Find", false},         {32825, "Expired Passwords", false},
+            {32789, "&Log", true},          {32838, "Repository Info", true},
+            {32782, "Hide Pass&word On Edit", true}, {32771, "Password &Generator", false},
+            {32807, "Password &Strength", false}, {32776, "Soft &Keyboard", true},
+            {32773, "New &Passphrase", true}, {32791, "Options", false},
+            {32817, "&Help", true},         {32816, "Tolvane Soft Web Page", true},
+            {32790, "A&bout Kestrova", true},
+        };
+        for (const auto& c : commands) {
+            auto* action = kestrova::gui::findControl<QAction>(window.menuBar(), c.id);
+            QVERIFY2(action, qPrintable(QString::number(c.id)));
+            QCOMPARE(action->text(), QString::fromLatin1(c.text));
+            QCOMPARE(action->isEnabled(), c.enabled);
+        }
+        // A command not offered does nothing even when run.
+        window.runCommand(command_id::DeleteApplication);
+        QVERIFY(f.dialogs.shown().empty());
+
+        // A pressed button says its tooltip again; the lock button then names what it locks.
+        f.ui().button(button_id::Help)->setToolTip(QString());
+        window.pressButton(button_id::Help);
+        QCOMPARE(f.ui().button(button_id::Help)->toolTip(), QStringLiteral("Help"));
+        f.ui().resetTooltip(button_id::Lock);
+        QCOMPARE(f.ui().button(button_id::Lock)->toolTip(), QStringLiteral("Lock Repository"));
+    }
+
+    void aWideWindowMovesTheRightPanelAndGrowsTreeAndLog()
+    {
+        StartedWindow f;
+        f.start();
+        MainWindowUi& ui = f.ui();
+
+        ui.layout(QSize(1000, 600));
+        const int x1 = 1000 - 535;
+        const int x2 = 1000 - 272;
+        QCOMPARE(ui.path->pos(), QPoint(x1, 56));
+        QCOMPARE(ui.favourites->pos(), QPoint(x1, 100));
+        QCOMPARE(ui.name->pos(), QPoint(x1, 151));
+        QCOMPARE(ui.url->pos(), QPoint(x1, 277));
+        QCOMPARE(ui.expiryDate->pos(), QPoint(x1, 328));
+        QCOMPARE(ui.expiryTime->pos(), QPoint(1000 - 395, 328));
+        QCOMPARE(ui.status->pos(), QPoint(x1, 361));
+        QCOMPARE(ui.editCheck->pos(), QPoint(1000 - 327, 135));
+        QCOMPARE(ui.group->pos(), QPoint(x2, 151));
+        QCOMPARE(ui.password->pos(), QPoint(x2, 193));
+        QCOMPARE(ui.note->pos(), QPoint(x2, 235));
+        QCOMPARE(ui.tree->geometry(), QRect(3, 42, 1000 - 545, 600 - 50));
+        QCOMPARE(ui.log->geometry(), QRect(x1, 393, 533, 600 - 402));
+        const QSize nameSize = ui.name->size();
+
+        // Narrower than 770 pixels: the template's layout.
+        ui.layout(QSize(700, 900));
+        QCOMPARE(ui.path->pos(), QPoint(780 - 535, 56));
+        QCOMPARE(ui.tree->geometry(), QRect(3, 42, 780 - 545, 480 - 50));
+        QCOMPARE(ui.name->size(), nameSize);
+
+        // A real resize of the window lays it out.
+        f.window->resize(1100, 700);
+        QTRY_COMPARE(ui.path->pos(), QPoint(ui.client->width() - 535, 56));
+    }
+
+    void showingAnEntryFillsTheReadOnlyForm()
+    {
+        StartedWindow f;
+        f.start();
+        MainWindowUi& ui = f.ui();
+        QVERIFY(ui.tree->selectByName(QStringLiteral("Mail")));  // the tree shows what it selects
+
+        QCOMPARE(ui.name->text(), QStringLiteral("Mail"));
+        QCOMPARE(ui.group->text(), QStringLiteral("Email"));
+        QCOMPARE(ui.username->text(), QStringLiteral("ann"));
+        QCOMPARE(ui.password->text(), QString::fromLatin1(PasswordMask));
+        QCOMPARE(ui.password->echoMode(), QLineEdit::Normal);
+        QCOMPARE(ui.note->toPlainText(), QStringLiteral("first line\nsecond line"));
+        QCOMPARE(ui.url->text(), QStringLiteral("https://mail.example.org"));
+        QCOMPARE(ui.extra->text(), QStringLiteral("extra1"));
+        QCOMPARE(ui.extra->echoMode(), QLineEdit::Password);
+        QCOMPARE(passwordCharacterOf(ui.extra), QChar(u'*'));
+        QCOMPARE(f.form().currentPassword(), QStringLiteral("pw1"));
+        QCOMPARE(f.form().currentUsername(), QStringLiteral("ann"));
+        QVERIFY(f.form().isEntryShown());
+        QVERIFY(f.form().isUrlPresent());
+        QVERIFY(!f.form().isModified());
+        QCOMPARE(ui.button(button_id::OpenUrl)->bitmapId(), 162);
+        QCOMPARE(ui.button(button_id::DeleteApplication)->bitmapId(), 199);
+        QCOMPARE(ui.button(button_id::Save)->bitmapId(), 163);
+        QVERIFY(!ui.editCheck->isChecked());
+        QVERIFY(ui.editCheck->isEnabled());
+        QCOMPARE(ui.favourites->currentIndex(), 1);
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(ui.name), static_cast<QLineEdit*>(ui.username),
+                                static_cast<QLineEdit*>(ui.password), static_cast<QLineEdit*>(ui.url)}) {
+            QVERIFY(edit->isReadOnly());
+            QCOMPARE(edit->palette().color(QPalette::Base), rgb(0x99FFFF));
+        }
+        QCOMPARE(ui.url->textColor(), rgb(0x825050));
+        // No expiry: "Expires" off and disabled, no pickers.
+        QVERIFY(!ui.expiresCheck->isChecked());
+        QVERIFY(!ui.expiresCheck->isEnabled());
+        QVERIFY(ui.expiryDate->isHidden());
+
+        // An entry without URL, not among the favourites.
+        f.form().showEntry(QStringLiteral("Notes"));
+        QCOMPARE(ui.url->text(), QString());
+        QVERIFY(!f.form().isUrlPresent());
+        QCOMPARE(ui.button(button_id::OpenUrl)->bitmapId(), 164);
+        QCOMPARE(ui.favourites->currentIndex(), 0);
+        QCOMPARE(ui.group->text(), QString());
+        // Read-only, an empty password still shows the mask.
+        QCOMPARE(ui.password->text(), QString::fromLatin1(PasswordMask));
+    }
+
+    void editModeShowsTheRealValuesAndMarksTheFormModified()
+    {
+        StartedWindow f;
+        f.setOption("HideUsernames", 1);
+        f.start();
+        MainWindowUi& ui = f.ui();
+        f.form().showEntry(QStringLiteral("Mail"));
+        QCOMPARE(ui.username->text(), QString::fromLatin1(PasswordMask));
+
+        ui.editCheck->click();
+        QVERIFY(f.form().isEditing());
+        QCOMPARE(ui.password->text(), QStringLiteral("pw1"));
+        QCOMPARE(ui.password->echoMode(), QLineEdit::Normal);
+        QCOMPARE(ui.username->text(), QStringLiteral("ann"));
+        QCOMPARE(ui.extra->echoMode(), QLineEdit::Normal);
+        QVERIFY(!ui.password->isReadOnly());
+        QCOMPARE(ui.password->palette().color(QPalette::Base), rgb(0xFFFFFF));
+        QCOMPARE(ui.group->palette().color(QPalette::Base), rgb(0xC8C8C8));
+        QCOMPARE(ui.url->textColor(), rgb(0xFF0000));
+        QVERIFY(f.form().isModified());
+        QCOMPARE(ui.button(button_id::Save)->bitmapId(), 161);
+
+        // Hide Password On Edit: the multiplication sign stands for each character.
+        f.window->runCommand(command_id::HidePasswordOnEdit);
+        QVERIFY(f.ui().action(command_id::HidePasswordOnEdit)->isChecked());
+        QCOMPARE(ui.password->echoMode(), QLineEdit::Password);
+        QCOMPARE(passwordCharacterOf(ui.password), QChar(0x00D7));
+        QCOMPARE(passwordCharacterOf(ui.extra), QChar(0x00D7));
+        QCOMPARE(ui.password->text(), QStringLiteral("pw1"));
+
+        // Back to read-only: masks again, the form no longer modified.
+        ui.editCheck->click();
+        QCOMPARE(ui.password->text(), QString::fromLatin1(PasswordMask));
+        QCOMPARE(ui.password->echoMode(), QLineEdit::Normal);
+        QCOMPARE(ui.username->text(), QString::fromLatin1(PasswordMask));
+        QVERIFY(!f.form().isModified());
+        QCOMPARE(f.form().currentUsername(), QStringLiteral("ann"));
+
+        // Focus entering an edit marks the form modified only in edit mode.
+        ui.name->setFocus();
+        QVERIFY(!f.form().isModified());
+    }
+
+    void clearingTheFormPreparesANewEntry()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        MainWindowUi& ui = f.ui();
+        f.form().showEntry(QStringLiteral("Mail"));
+
+        window.pressButton(button_id::NewApplication);
+        QCOMPARE(ui.status->text(), QStringLiteral("New Application"));
+        QVERIFY(f.form().isNewEntry());
+        QVERIFY(!f.form().isEntryShown());
+        QCOMPARE(ui.name->text(), QString());
+        QCOMPARE(ui.password->text(), QString());
+        QVERIFY(ui.editCheck->isChecked());
+        QVERIFY(!ui.editCheck->isEnabled());
+        QVERIFY(ui.expiresCheck->isEnabled());
+        QVERIFY(!ui.expiresCheck->isChecked());
+        QVERIFY(ui.expiryDate->isVisible());
+        QVERIFY(!ui.expiryDate->isEnabled());
+        QCOMPARE(ui.expiryDate->date(), QDateTime::fromSecsSinceEpoch(f.now).date());
+        QCOMPARE(ui.button(button_id::DeleteApplication)->bitmapId(), 203);
+        QVERIFY(f.form().isModified());
+
+        // "Expires" shows and enables the pickers, and takes them away again.
+        ui.expiresCheck->click();
+        QVERIFY(ui.expiryDate->isEnabled() && ui.expiryTime->isVisible());
+        ui.expiresCheck->click();
+        QVERIFY(ui.expiryDate->isHidden() && !ui.expiryTime->isEnabled());
+
+        // Favourites item 0 empties the form and forgets the shown entry's values.
+        f.form().showEntry(QStringLiteral("Bank"));
+        QCOMPARE(f.form().currentPassword(), QStringLiteral("pw2"));
+        emit ui.favourites->activated(0);
+        QCOMPARE(f.form().currentPassword(), QString());
+        QCOMPARE(ui.name->text(), QString());
+        QVERIFY(ui.editCheck->isChecked() && !ui.editCheck->isEnabled());
+
+        // Choosing a favourite shows it.
+        emit ui.favourites->activated(2);
+        QCOMPARE(ui.name->text(), QStringLiteral("Bank"));
+        QCOMPARE(ui.extra->text(), QStringLiteral("1234"));
+    }
+
+    void expiryWarnings_data()
+    {
+        QTest::addColumn<qint64>("secondsAhead");
+        QTest::addColumn<QString>("warning");  // empty: none shown
+        QTest::addColumn<bool>("expired");
+
+        const qint64 day = 86400;
+        QTest::newRow("3 days and 23 hours") << 3 * day + 23 * 3600 << "EXPIRING IN 3 DAYS" << false;
+        QTest::newRow("1 day") << day << "EXPIRING IN 1 DAYS" << false;
+        QTest::newRow("4 days") << 4 * day << "" << false;
+        QTest::newRow("one minute") << qint64(60) << "EXPIRES TODAY" << false;
+        QTest::newRow("now") << qint64(0) << "EXPIRED" << true;
+        QTest::newRow("ten days ago") << -10 * day << "EXPIRED" << true;
+    }
+
+    void expiryWarnings()
+    {
+        QFETCH(qint64, secondsAhead);
+        QFETCH(QString, warning);
+        QFETCH(bool, expired);
+
+        TestEntry entry = Mail;
+        entry.values.expiration = expiryText(MainWindowFixture::FixedNow + secondsAhead);
+        StartedWindow f({entry}, {});
+        f.start();
+        f.form().showEntry(QStringLiteral("Mail"));
+        MainWindowUi& ui = f.ui();
+
+        QVERIFY(ui.expiresCheck->isChecked());
+        QVERIFY(!ui.expiresCheck->isEnabled());
+        QVERIFY(ui.expiryDate->isVisible());
+        const QDateTime expiry = QDateTime::fromSecsSinceEpoch(MainWindowFixture::FixedNow + secondsAhead);
+        QCOMPARE(ui.expiryDate->date(), expiry.date());
+        QCOMPARE(ui.expiryTime->time(), expiry.time());
+        QCOMPARE(ui.expiryWarning->isVisible(), !warning.isEmpty());
+        if (warning.isEmpty())
+            return;
+        QCOMPARE(ui.expiryWarning->text(), warning);
+        QCOMPARE(ui.expiryWarning->textColor(), expired ? QColor(Qt::white) : rgb(0x7F));
+        QCOMPARE(ui.expiryWarning->backgroundColor(), expired ? rgb(0x7F) : rgb(0xD2FAFA));
+    }
+
+    void anExpiryBefore1901ShowsNothing()
+    {
+        TestEntry entry = Mail;
+        entry.values.expiration = "01/01/1900 10:00:00";
+        StartedWindow f({entry}, {});
+        f.start();
+        f.form().showEntry(QStringLiteral("Mail"));
+        QVERIFY(!f.ui().expiresCheck->isChecked());
+        QVERIFY(!f.ui().expiryWarning->isVisible());
+    }
+
+    void theFavouritesBoxNeverHoldsMoreThan21Items()
+    {
+        std::vector<TestEntry> entries;
+        std::vector<std::string> favourites;
+        for (int i = 0; i < 25; ++i) {
+            const std::string name = "App" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+            entries.push_back({name, {"user", "pw", "", "", "", ""}, "", 2});
+            favourites.push_back(name);
+        }
+        StartedWindow f(entries, favourites);
+        f.start();
+        auto* box = f.ui().favourites;
+        QCOMPARE(box->count(), kestrova::app::EntryForm::MaxFavouriteItems);
+        QCOMPARE(box->itemText(0), QStringLiteral("New Application"));
+        QCOMPARE(box->itemText(1), QStringLiteral("App00"));
+        QCOMPARE(box->itemText(20), QStringLiteral("App19"));
+    }
+
+    void longRepositoryPathsAreShortened()
+    {
+        QCOMPARE(kestrova::app::shortenedPath(QString(95, u'a')), QString(95, u'a'));
+        const QString path98 = QStringLiteral("/ab") + QString(90, u'x') + QStringLiteral("b.kvf");
+        QCOMPARE(path98.size(), 98);
+        QCOMPARE(kestrova::app::shortenedPath(path98), QStringLiteral("/ab...") + path98.right(95));
+
+        // The window shows the repository path so.
+        MainWindowFixture f;
+        const std::string folder = "deep" + std::string(100, 'd');
+        QVERIFY(QDir().mkpath(QString::fromStdString(f.path(folder))));
+        const std::string repository = f.makeRepository(folder + "/Family.kvf", "secret", {Mail});
+        QVERIFY(f.startWith(repository, "secret"));
+        const QString full = QString::fromStdString(repository);
+        QCOMPARE(f.window->ui().path->text(), full.left(3) + "..." + full.right(95));
+    }
+
+    void repositoryInfoDescribesTheRepository_data()
+    {
+        QTest::addColumn<int>("cipher");
+        QTest::addColumn<QString>("algorithm");
+        QTest::newRow("TripleDES") << 0 << "TripleDES (128 bit keys)";
+        QTest::newRow("AES") << 1 << "AES (256 bit keys)";
+    }
+
+    void repositoryInfoDescribesTheRepository()
+    {
+        QFETCH(int, cipher);
+        QFETCH(QString, algorithm);
+        MainWindowFixture f;
+        f.setOption("EncryptionType", cipher);
+        const std::string repository = f.makeRepository("Family.kvf", "secret", {Mail, Bank, Notes}, {}, cipher);
+        QVERIFY(f.startWith(repository, "secret"));
+        f.window->runCommand(command_id::RepositoryInfo);
+        const auto& box = f.dialogs.shown().back().message;
+        QCOMPARE(box.text, QString::fromStdString("Repository Info\n\n Path:" + repository +
+                                                  "\n Entries: 3\n PassKey Binding Access Lock: No\n Encryption Algorithm: ") +
+                               algorithm);
+        QCOMPARE(box.caption, QStringLiteral("Kestrova"));
+        QCOMPARE(box.icon, kestrova::MessageIcon::Information);
+    }
+
+    void aPasswordFromAnotherWindowNeedsEditMode()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        f.form().showEntry(QStringLiteral("Mail"));
+
+        window.setPasswordFromOtherWindow("typed elsewhere");
+        QCOMPARE(f.dialogs.shown().size(), std::size_t(1));
+        QCOMPARE(f.dialogs.shown()[0].message.text, QStringLiteral("Sorry, You aren't in Edit Mode. Check \"Edit\"."));
+        QCOMPARE(f.dialogs.shown()[0].message.caption, QStringLiteral("Kestrova"));
+        QCOMPARE(f.dialogs.shown()[0].message.icon, kestrova::MessageIcon::Error);
+        QCOMPARE(f.form().currentPassword(), QStringLiteral("pw1"));
+        QCOMPARE(f.ui().password->text(), QString::fromLatin1(PasswordMask));
+
+        f.ui().editCheck->click();
+        f.form().setModified(false);
+        window.setPasswordFromOtherWindow("typed elsewhere");
+        QCOMPARE(f.dialogs.shown().size(), std::size_t(1));
+        QCOMPARE(f.form().currentPassword(), QStringLiteral("typed elsewhere"));
+        QCOMPARE(f.ui().password->text(), QStringLiteral("typed elsewhere"));
+        QVERIFY(f.form().isModified());
+    }
+
+    void openUrlUsesTheDesktopOrTheFormFillersBrowser()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        f.form().showEntry(QStringLiteral("Mail"));
+        window.pressButton(button_id::OpenUrl);
+        QCOMPARE(f.launcher.openedUrls.size(), std::size_t(1));
+        QCOMPARE(f.launcher.openedUrls[0], QUrl(QStringLiteral("https://mail.example.org")));
+        QCOMPARE(f.ui().status->text(), QStringLiteral("Opened Web URL https://mail.example.org"));
+
+        // An entry without URL opens nothing.
+        f.form().showEntry(QStringLiteral("Notes"));
+        window.pressButton(button_id::OpenUrl);
+        QCOMPARE(f.launcher.openedUrls.size(), std::size_t(1));
+
+        // ForceExplorer: the browser that carries the form filler, in its own folder.
+        StartedWindow g;
+        const QString browser = QString::fromStdString(g.browserFolder() + "/chromium");
+        QFile file(browser);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        g.setOption("ForceExplorer", 1);
+        g.start();
+        g.form().showEntry(QStringLiteral("Mail"));
+        g.window->pressButton(button_id::OpenUrl);
+        QVERIFY(g.launcher.openedUrls.empty());
+        QCOMPARE(g.launcher.startedPrograms.size(), std::size_t(1));
+        QCOMPARE(g.launcher.startedPrograms[0].program, browser);
+        QCOMPARE(g.launcher.startedPrograms[0].arguments, QStringList{QStringLiteral("https://mail.example.org")});
+        QCOMPARE(g.launcher.startedPrograms[0].workingDirectory, QString::fromStdString(g.browserFolder()));
+
+        g.launcher.succeed = false;
+        g.window->pressButton(button_id::OpenUrl);
+        QCOMPARE(g.dialogs.shown().back().message.text, QStringLiteral("Error opening iexplore.exe"));
+        QCOMPARE(g.dialogs.shown().back().message.caption, QStringLiteral("Kestrova Dozi"));
+    }
+
+    void helpOpensTheManualBesideTheProgramElseTheWebPage()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        window.runCommand(command_id::Help);
+        QCOMPARE(f.launcher.openedUrls.back(), QUrl(QString::fromLatin1(CVelmoraDlg::DocumentationPage)));
+
+        const QString manual = QString::fromStdString(f.programFolder()) + "/Kestrova.html";
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html></html>");
+        file.close();
+        window.pressButton(button_id::Help);
+        QCOMPARE(f.launcher.openedUrls.back(), QUrl::fromLocalFile(manual));
+
+        window.runCommand(command_id::WebPage);
+        QCOMPARE(f.launcher.openedUrls.back(), QUrl(QString::fromLatin1(CVelmoraDlg::MakerWebPage)));
+        QVERIFY(MainWindowFixture::logOf(f.repository).find("] Opened TolvaneSoft Web Page.\r\n") != std::string::npos);
+    }
+
+    void theCloseBoxSendsTheWindowToTheTray()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        QVERIFY(window.isVisible());
+        window.close();
+        // Without a system tray the window is minimised and the balloon goes to the status line.
+        QVERIFY(window.isMinimized());
+        QVERIFY(window.tray().isWindowInTray());
+        QCOMPARE(f.ui().status->text(), QStringLiteral("Status: Unlocked"));
+        QCOMPARE(window.tray().lastBalloon()->icon, kestrova::gui::CSystemTray::BalloonIcon::Warning);
+        QCOMPARE(window.tray().iconId(), 139);
+        QVERIFY(!f.exits.exited());
+
+        // A later start of the program brings it back.
+        window.onShowRequested();
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.tray().isWindowInTray());
+    }
+
+    void theSoftKeyboardAndThePassphraseChangeOpenOnDemand()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        window.pressButton(button_id::SoftKeyboard);
+        QVERIFY(window.softKeyboard() && window.softKeyboard()->isVisible());
+        QCOMPARE(window.softKeyboard()->mode(), int(kestrova::app::CSoftKeyBoardDlg::Mode::SoftKeyboard));
+        window.runCommand(command_id::NewPassphrase);
+        QCOMPARE(window.softKeyboard()->mode(), int(kestrova::app::CSoftKeyBoardDlg::Mode::PassphraseChange));
+        // A repository with a passphrase asks for the old one first.
+        QCOMPARE(window.softKeyboard()->windowTitle(), QStringLiteral("Insert Old passphrase"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
