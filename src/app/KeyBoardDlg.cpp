@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -75,7 +76,7 @@ QPushButton* makeButton(const QString& text, int id, const QString& role, QWidge
 }  // namespace
 
 KeyBoardDlg::KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, bool firstAccess, QWidget* mainWindow)
-    : QDialog(mainWindow), dialogs_(dialogs), files_(files), mainWindow_(mainWindow),
+    : QDialog(mainWindow), dialogs_(dialogs), files_(files),
       passKeyReader_(&systemPassKeyReader()), firstAccess_(firstAccess)
 {
     gui::setControlId(this, DialogId, QStringLiteral("KeyBoardDlg"));
@@ -216,12 +217,8 @@ int KeyBoardDlg::exec()
     initialiseRun();
     setResult(0);
     setWindowModality(Qt::ApplicationModal);
-    // With a minimised main window the login minimises too, and a minimised login hides itself:
-    // it starts hidden, and the main window shows it when it is restored.
-    if (!mainWindow_ || !mainWindow_->isMinimized()) {
-        show();
-        edit_->setFocus();
-    }
+    show();
+    edit_->setFocus();
 
     // A loop of our own: QDialog::exec() would end as soon as the dialog is hidden.
     QEventLoop loop;
@@ -308,16 +305,6 @@ bool KeyBoardDlg::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress)
         emit userTyped();
     return QDialog::eventFilter(watched, event);
-}
-
-void KeyBoardDlg::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    // A minimised login hides itself; shown again, it comes back in its normal state.
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        hide();
-    }
 }
 
 void KeyBoardDlg::paintEvent(QPaintEvent* event)

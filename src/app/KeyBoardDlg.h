@@ -4,7 +4,6 @@
 #include "app/UserDialogs.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <string>
 
@@ -37,8 +36,8 @@ class SoftKeys;
 // timer, "X", a lock) does not end the run: exec() returns only when a button ends it, so the
 // dialog can be shown again from the tray and the login goes on.
 //
-// A run started while the main window is minimised starts hidden, and a dialog minimised by the
-// user hides itself: the main window shows it again when it is restored from the tray.
+// The dialog is always shown when a run starts, and a minimised login stays on the taskbar: it
+// never hides by itself, so a login can never be left running where nobody can reach it.
 class KeyBoardDlg : public QDialog {
     Q_OBJECT
 
@@ -88,7 +87,6 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -104,7 +102,6 @@ private:
 
     UserDialogs& dialogs_;
     FileDialogs& files_;
-    QPointer<QWidget> mainWindow_;
     const PassKey* passKeyReader_ = nullptr;
 
     gui::CSecureEdit* edit_ = nullptr;

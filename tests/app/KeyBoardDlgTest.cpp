@@ -67,7 +67,10 @@ struct Login {
     ScriptedFileDialogs files;
     KeyBoardDlg dialog;
 
-    explicit Login(bool firstAccess = true) : dialog(dialogs, files, firstAccess) {}
+    explicit Login(bool firstAccess = true, QWidget* mainWindow = nullptr)
+        : dialog(dialogs, files, firstAccess, mainWindow)
+    {
+    }
 
     // Runs the dialog modally; `actions` run inside the run and should end it with a button. A
     // run they leave open is ended with -1, so a failing check cannot hang the test.
@@ -316,6 +319,22 @@ private slots:
         });
         QCOMPARE(login.dialog.exec(), KeyBoardDlg::ResultOk);
         QCOMPARE(login.dialog.passphrase(), std::string("b"));
+    }
+
+    void minimisedWindowsNeverHideTheLogin()
+    {
+        QWidget mainWindow;
+        mainWindow.showMinimized();
+        Login login(false, &mainWindow);
+        QCOMPARE(login.run([&] {
+            QVERIFY(login.dialog.isVisible());
+            login.dialog.showMinimized();
+            QCoreApplication::processEvents();
+            QVERIFY(login.dialog.isVisible());  // on the taskbar, where the user can restore it
+            QVERIFY(login.dialog.isOpen());
+            login.dialog.showNormal();
+            button(&login.dialog, 1)->click();
+        }), KeyBoardDlg::ResultOk);
     }
 
     void everyTouchAnnouncesItselfButPreparingTheRunDoesNot()
