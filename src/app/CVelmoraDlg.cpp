@@ -11,6 +11,7 @@
 #include "app/ProcessExit.h"
 #include "controls/CButtonST.h"
 #include "controls/CColorEdit.h"
+#include "controls/CComboBoxBold.h"
 #include "controls/CSerializedTreeCtrl.h"
 #include "controls/ControlId.h"
 #include "controls/Resources.h"
@@ -120,7 +121,8 @@ void CVelmoraDlg::pressButton(int buttonId)
 
 void CVelmoraDlg::runCommand(int commandId)
 {
-    if (!MainWindowUi::isOffered(commandId))
+    // Commands work on the open repository, which the start provides.
+    if (!MainWindowUi::isOffered(commandId) || !repository_)
         return;
     switch (commandId) {
     case command_id::NewApplication: newApplication(); break;
@@ -239,6 +241,20 @@ void CVelmoraDlg::exitFromTray()
     services_.exits.exit(TrayExitCode);
 }
 
+void CVelmoraDlg::refillFavourites(const std::vector<std::string>& names)
+{
+    if (!repository_)
+        return;
+    const int previous = ui_.favourites->currentIndex();
+    ui_.favourites->clear();
+    ui_.favourites->addItemWithImage(translated("New Application"), -1);
+    form_->addFavourites(names);
+    repository_->setFavourites(names);
+    const bool keep = previous > 0 && ui_.favourites->count() >= 2 && previous < ui_.favourites->count() &&
+                      !ui_.favourites->itemText(previous).isEmpty();
+    ui_.favourites->setCurrentIndex(keep ? previous : 0);
+}
+
 // --- Saving with a passphrase ----------------------------------------------------------------
 
 bool CVelmoraDlg::saveWithPassphrase(const std::string& passphrase)
@@ -248,6 +264,8 @@ bool CVelmoraDlg::saveWithPassphrase(const std::string& passphrase)
 
 bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bool askForNewRepository)
 {
+    if (!repository_)
+        return false;
     storedPassphrase_ = passphrase;
     repository_->setPassphrase(passphrase);
     if (repository_->filePath().empty()) {

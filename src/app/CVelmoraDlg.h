@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestrova {
 class PasswordMap;
@@ -103,6 +104,11 @@ public:
     // A file for a repository that has none: the save chooser, the default-repository question
     // and the repository's event log. False when the user cancelled.
     bool chooseNewRepositoryPath();
+
+    // Fills the favourites box again from a list of names (the repository editor's list):
+    // "New Application", then the names with their tree icons; the list becomes the repository's
+    // favourites. The chosen item stays chosen when it still names an application.
+    void refillFavourites(const std::vector<std::string>& names);
 
     // --- SoftKeyboardHost ----------------------------------------------------------------------
     std::string repositoryPassphrase() const override { return storedPassphrase_; }

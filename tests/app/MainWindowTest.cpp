@@ -393,6 +393,28 @@ private slots:
         QCOMPARE(box->itemText(20), QStringLiteral("App19"));
     }
 
+    void theFavouritesBoxIsRefilledFromAList()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        auto* box = f.ui().favourites;
+        f.form().showEntry(QStringLiteral("Bank"));
+        QCOMPARE(box->currentIndex(), 2);
+
+        window.refillFavourites({"Notes", "Mail", "Bank"});
+        QCOMPARE(box->count(), 4);
+        QCOMPARE(box->itemText(0), QStringLiteral("New Application"));
+        QCOMPARE(box->itemText(1), QStringLiteral("Notes"));
+        QCOMPARE(box->itemImage(1), 22);
+        QCOMPARE(box->currentIndex(), 2);  // the position chosen before
+        QCOMPARE(window.repository()->favourites(), (std::vector<std::string>{"Notes", "Mail", "Bank"}));
+
+        window.refillFavourites({});
+        QCOMPARE(box->count(), 1);
+        QCOMPARE(box->currentIndex(), 0);
+        QVERIFY(window.repository()->favourites().empty());
+    }
+
     void longRepositoryPathsAreShortened()
     {
         QCOMPARE(kestrova::app::shortenedPath(QString(95, u'a')), QString(95, u'a'));
