@@ -203,6 +203,7 @@ private slots:
         QCOMPARE(ui.extra->text(), QStringLiteral("extra1"));
         QCOMPARE(ui.extra->echoMode(), QLineEdit::Password);
         QCOMPARE(passwordCharacterOf(ui.extra), QChar(u'*'));
+        QCOMPARE(ui.extra->palette().color(QPalette::Base), rgb(0x99FFFF));
         QCOMPARE(f.form().currentPassword(), QStringLiteral("pw1"));
         QCOMPARE(f.form().currentUsername(), QStringLiteral("ann"));
         QVERIFY(f.form().isEntryShown());
@@ -265,6 +266,8 @@ private slots:
         QCOMPARE(passwordCharacterOf(ui.password), QChar(0x00D7));
         QCOMPARE(passwordCharacterOf(ui.extra), QChar(0x00D7));
         QCOMPARE(ui.password->text(), QStringLiteral("pw1"));
+        QCOMPARE(ui.password->palette().color(QPalette::Base), rgb(0xFFFFFF));
+        QCOMPARE(ui.extra->palette().color(QPalette::Base), rgb(0xFFFFFF));
 
         // Back to read-only: masks again, the form no longer modified.
         ui.editCheck->click();
