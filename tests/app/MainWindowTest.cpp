@@ -14,6 +14,8 @@
 #include "controls/CSerializedTreeCtrl.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
@@ -561,6 +563,33 @@ private slots:
         QVERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());
         QVERIFY(!window.tray().isWindowInTray());
+    }
+
+    void theLogViewerAndTheAboutBoxOpenModally()
+    {
+        StartedWindow f;
+        f.setOption("HideOnEditMode", 1);
+        CVelmoraDlg& window = f.start();
+        QVERIFY(f.ui().action(command_id::HidePasswordOnEdit)->isChecked());
+        QVERIFY(f.form().hidePasswordOnEdit());
+
+        for (int command : {command_id::ViewLog, command_id::About}) {
+            int shownId = 0;
+            QString shownText;
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog)
+                    return;
+                shownId = kestrova::gui::controlId(dialog);
+                if (auto* text = dialog->findChild<QPlainTextEdit*>())
+                    shownText = text->toPlainText();
+                dialog->close();
+            });
+            window.runCommand(command);
+            QCOMPARE(shownId, command == command_id::ViewLog ? 136 : 100);
+            if (command == command_id::ViewLog)
+                QVERIFY(shownText.contains(QStringLiteral("BEGIN: Kestrova is successfully starded")));
+        }
     }
 
     void theSoftKeyboardAndThePassphraseChangeOpenOnDemand()
