@@ -1,0 +1,325 @@
+"""Support for the end-to-end tests: the real kestrova program on a private X server.
+
+Every Session has its own temporary folder with HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR, a copy
+of the program (and kestrova-cli, so both share the settings file beside them), its own Xvfb on a
+display number the server picks itself, and a tray host (trayer). Everything it starts runs in
+a process group of its own, dies with the test process (parent-death signal) and is ended when
+the session closes. Every wait is a polling loop bounded in time.
+
+The programs are taken from KESTROVA_BIN_DIR, the Italian marker library from KESTROVA_LANG_DIR.
+On a failure the screen is saved to KESTROVA_E2E_ARTIFACTS (when set) as <test>.png.
+"""
+
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BIN_DIR = os.environ.get("KESTROVA_BIN_DIR", "")
+LANG_DIR = os.environ.get("KESTROVA_LANG_DIR", "")
+ARTIFACTS = os.environ.get("KESTROVA_E2E_ARTIFACTS", "")
+MARKER_LIBRARY = "libKestrovaDoziITA.so"
+# Files of the build's program folder that belong to one user's copy, not to the program.
+NOT_COMPANIONS = {"kestrovaplus.ini", MARKER_LIBRARY}
+
+# Bounds of the waits, generous for a loaded machine; a passing test waits far less.
+WINDOW_TIMEOUT = 20.0
+EXIT_TIMEOUT = 20.0
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent():
+    """Runs in the child before exec: its own process group, killed when the test process dies."""
+    os.setsid()
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def wait_for(predicate, timeout, what):
+    """Polls predicate until it returns a true value, which is returned; fails after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(0.1)
+
+
+class Session:
+    """One isolated user with a private X server and a copy of the program."""
+
+    def __init__(self, italian=False, options=None, tray=True):
+        if not BIN_DIR:
+            raise RuntimeError("KESTROVA_BIN_DIR is not set")
+        self.root = tempfile.mkdtemp(prefix="kestrova-e2e-")
+        self._processes = []
+        self._logs = []
+        self._ciphers = {}
+        try:
+            self._make_folders(italian, options)
+            self.env = self._environment()
+            self._start_x_server()
+            if tray:
+                self._start_tray()
+        except BaseException:
+            print(self.diagnostics(), file=sys.stderr, flush=True)
+            self.close()
+            raise
+
+    # --- set-up -------------------------------------------------------------------------------
+
+    def _make_folders(self, italian, options):
+        self.home = os.path.join(self.root, "home")
+        self.config = os.path.join(self.root, "config")
+        self.runtime = os.path.join(self.root, "runtime")
+        self.program_folder = os.path.join(self.root, "program")
+        self.data = os.path.join(self.root, "data")
+        for folder in (self.home, self.config, self.runtime, self.program_folder, self.data):
+            os.mkdir(folder, 0o700)
+        # The program with its companion files (word list, command-line tool, ...).
+        for name in os.listdir(BIN_DIR):
+            source = os.path.join(BIN_DIR, name)
+            if os.path.isfile(source) and name not in NOT_COMPANIONS:
+                shutil.copy2(source, self.program_folder)
+        self.program = os.path.join(self.program_folder, "kestrova")
+        self.cli_program = os.path.join(self.program_folder, "kestrova-cli")
+        if italian:
+            shutil.copy2(os.path.join(LANG_DIR, MARKER_LIBRARY), self.program_folder)
+        if options:
+            # The settings of a copy in a folder of its own: kestrovaplus.ini beside it.
+            lines = ["[Options]"] + [f"{key}={value}" for key, value in options.items()]
+            with open(os.path.join(self.program_folder, "kestrovaplus.ini"), "w", newline="\r\n") as ini:
+                ini.write("\n".join(lines) + "\n")
+
+    def _environment(self):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("XDG_", "QT_", "WAYLAND_", "XAUTHORITY", "DBUS_SESSION"))}
+        env.update(HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=self.runtime,
+                   QT_QPA_PLATFORM="xcb", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        env.pop("DISPLAY", None)
+        return env
+
+    def _log_file(self, name):
+        path = os.path.join(self.root, name + ".log")
+        self._logs.append(path)
+        return open(path, "ab")
+
+    def spawn(self, command, name, **kwargs):
+        with self._log_file(name) as output:
+            process = subprocess.Popen(command, env=self.env, cwd=self.data, stdin=subprocess.DEVNULL,
+                                       stdout=output, stderr=subprocess.STDOUT,
+                                       preexec_fn=_die_with_parent, **kwargs)
+        self._processes.append(process)
+        return process
+
+    def _start_x_server(self):
+        # Xvfb chooses a free display number and writes it to the pipe once it accepts clients.
+        read_end, write_end = os.pipe()
+        try:
+            self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                         "-nolisten", "tcp", "-noreset"], "xvfb", pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            # It writes the number and the line end separately: read up to the line end, or the
+            # server fails writing into a closed pipe.
+            deadline = time.monotonic() + WINDOW_TIMEOUT
+            received = b""
+            while not received.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+                chunk = os.read(read_end, 64) if ready else b""
+                if not chunk:
+                    break
+                received += chunk
+            number = received.decode().strip()
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        if not number.isdigit():
+            raise RuntimeError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+
+    def _start_tray(self):
+        self.spawn(["trayer", "--edge", "bottom", "--align", "right", "--height", "24"], "trayer")
+        wait_for(lambda: self.windows("^panel$"), WINDOW_TIMEOUT, "the tray host")
+
+    # --- programs -----------------------------------------------------------------------------
+
+    def cli(self, *arguments, passphrase="", check=True):
+        """Runs kestrova-cli of this copy; the passphrase is its first line of input."""
+        result = subprocess.run([self.cli_program, *arguments], env=self.env, cwd=self.data,
+                                input=(passphrase + "\n").encode(), capture_output=True, timeout=60)
+        if check and result.returncode != 0:
+            raise AssertionError(f"kestrova-cli {' '.join(arguments)} ended with {result.returncode}: "
+                                 f"{result.stderr.decode(errors='replace')}")
+        return result
+
+    def make_repository(self, name, passphrase, cipher="tripledes", entries=()):
+        """A repository made with kestrova-cli; entries are (name, {option: value}) pairs."""
+        path = os.path.join(self.data, name)
+        self._ciphers[path] = cipher
+        self.cli("--cipher", cipher, "create", path, passphrase=passphrase)
+        for entry, values in entries:
+            options = [item for key, value in values.items() for item in (f"--{key}", value)]
+            self.cli("--cipher", cipher, "add", path, entry, *options, passphrase=passphrase)
+        return path
+
+    def event_log(self, repository, passphrase):
+        """The lines of the repository's event log, read with kestrova-cli (which logs in first)."""
+        cipher = self._ciphers.get(repository, "tripledes")
+        output = self.cli("--cipher", cipher, "log", repository, passphrase=passphrase).stdout
+        return output.decode("utf-8", errors="replace").splitlines()
+
+    def start(self, *arguments):
+        """Starts this copy of kestrova with the given arguments."""
+        return self.spawn([self.program, *arguments], "kestrova")
+
+    def wait_exit(self, process, timeout=EXIT_TIMEOUT):
+        """The exit status of process (0 to 255), once it has ended."""
+        try:
+            return process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the program did not end within {timeout:.0f} s") from None
+
+    # --- the screen ---------------------------------------------------------------------------
+
+    def _xdotool(self, *arguments, check=True):
+        result = subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True, timeout=30)
+        if check and result.returncode != 0:
+            raise AssertionError(f"xdotool {' '.join(arguments)}: {result.stderr.decode(errors='replace')}")
+        return result.stdout.decode(errors="replace")
+
+    def windows(self, name_pattern, visible=True):
+        """Ids of the windows whose title matches the regular expression name_pattern."""
+        options = ["--onlyvisible"] if visible else []
+        output = self._xdotool("search", *options, "--name", name_pattern, check=False)
+        return [int(word) for word in output.split()]
+
+    def wait_window(self, name_pattern, timeout=WINDOW_TIMEOUT):
+        """The one visible window titled name_pattern, once it is shown."""
+        found = wait_for(lambda: self.windows(name_pattern), timeout, f"a window titled {name_pattern!r}")
+        return found[0]
+
+    def wait_no_window(self, name_pattern, timeout=WINDOW_TIMEOUT):
+        wait_for(lambda: not self.windows(name_pattern), timeout, f"no visible window titled {name_pattern!r}")
+
+    def window_name(self, window):
+        return self._xdotool("getwindowname", str(window)).rstrip("\n")
+
+    def focused_window(self):
+        output = self._xdotool("getwindowfocus", "-f", check=False).strip()
+        return int(output) if output.isdigit() else None
+
+    def focus(self, window):
+        """Gives the keyboard focus to window (there is no window manager to do it)."""
+        self._xdotool("windowfocus", "--sync", str(window))
+
+    def type_text(self, window, text):
+        """Types text on the real keyboard into window."""
+        self.focus(window)
+        self._xdotool("type", "--delay", "30", text)
+
+    def key(self, window, *keys):
+        """Presses keys (xdotool names: Return, alt+n, ctrl+c) in window."""
+        self.focus(window)
+        self._xdotool("key", "--delay", "30", *keys)
+
+    def stacking_order(self):
+        """The titles of the top-level windows, top-most first."""
+        output = subprocess.run(["xwininfo", "-root", "-children"], env=self.env, capture_output=True,
+                                timeout=30).stdout.decode(errors="replace")
+        return re.findall(r'^\s+0x[0-9a-f]+ "([^"]*)"', output, re.MULTILINE)
+
+    def clipboard(self):
+        """The text on the clipboard, read by a real clipboard reader."""
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
+                                capture_output=True, timeout=10)
+        return result.stdout.decode("utf-8", errors="replace")
+
+    def screenshot(self, path, window=None):
+        target = str(window) if window else "root"
+        subprocess.run(["import", "-window", target, path], env=self.env, check=True, timeout=60)
+
+    # --- end ----------------------------------------------------------------------------------
+
+    def diagnostics(self):
+        """What the programs printed and which windows were shown, for a failure report."""
+        lines = []
+        try:
+            lines.append("visible windows: " + ", ".join(
+                repr(self.window_name(window)) for window in self.windows(".")))
+        except Exception as error:  # the X server may be gone
+            lines.append(f"visible windows: unknown ({error})")
+        for path in self._logs:
+            with open(path, "rb") as log:
+                text = log.read().decode(errors="replace").strip()
+            if text:
+                lines.append(f"--- {os.path.basename(path)}:\n{text}")
+        return "\n".join(lines)
+
+    def close(self):
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for process in reversed(self._processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait(timeout=5)
+        self._processes.clear()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class SessionTestCase(unittest.TestCase):
+    """A test case that opens sessions with self.session(...) and reports their state on failure."""
+
+    def setUp(self):
+        self._sessions = []
+
+    def session(self, **arguments):
+        session = Session(**arguments)
+        self._sessions.append(session)
+        return session
+
+    def tearDown(self):
+        failed = self._outcome is not None and not self._outcome.success
+        for session in self._sessions:
+            if failed:
+                self._report(session)
+            session.close()
+
+    def _report(self, session):
+        print(f"\n=== {self.id()}\n{session.diagnostics()}", flush=True)
+        if ARTIFACTS:
+            os.makedirs(ARTIFACTS, exist_ok=True)
+            path = os.path.join(ARTIFACTS, self.id().split(".")[-1] + ".png")
+            try:
+                session.screenshot(path)
+                print(f"screen saved to {path}", flush=True)
+            except Exception as error:
+                print(f"no screenshot: {error}", flush=True)
+
+    def assertLogHolds(self, session, repository, passphrase, message, timeout=WINDOW_TIMEOUT):
+        """Waits until the repository's event log holds a line "[time stamp] " + message."""
+        wait_for(lambda: log_holds(session.event_log(repository, passphrase), message),
+                 timeout, f"the event-log line {message!r}")
+
+
+def log_holds(lines, message):
+    """Whether one of the event-log lines is "[time stamp] " + message, byte for byte."""
+    pattern = re.compile(r"\[[^\]]*\] " + re.escape(message))
+    return any(pattern.fullmatch(line) for line in lines)
