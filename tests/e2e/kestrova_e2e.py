@@ -6,7 +6,8 @@ display number the server picks itself, and a tray host (trayer). Everything it 
 a process group of its own, dies with the test process (parent-death signal) and is ended when
 the session closes. Every wait is a polling loop bounded in time.
 
-The programs are taken from KESTROVA_BIN_DIR, the Italian marker library from KESTROVA_LANG_DIR.
+The programs are taken from KESTROVA_BIN_DIR, the Italian marker library from KESTROVA_LANG_DIR
+(or the folders given to Session).
 On a failure the screen is saved to KESTROVA_E2E_ARTIFACTS (when set) as <test>.png.
 """
 
@@ -58,9 +59,11 @@ def wait_for(predicate, timeout, what):
 class Session:
     """One isolated user with a private X server and a copy of the program."""
 
-    def __init__(self, italian=False, options=None, tray=True):
-        if not BIN_DIR:
+    def __init__(self, italian=False, options=None, tray=True, bin_dir=BIN_DIR, lang_dir=LANG_DIR):
+        if not bin_dir:
             raise RuntimeError("KESTROVA_BIN_DIR is not set")
+        self.bin_dir = bin_dir
+        self.lang_dir = lang_dir
         self.root = tempfile.mkdtemp(prefix="kestrova-e2e-")
         self._processes = []
         self._logs = []
@@ -87,14 +90,14 @@ class Session:
         for folder in (self.home, self.config, self.runtime, self.program_folder, self.data):
             os.mkdir(folder, 0o700)
         # The program with its companion files (word list, command-line tool, ...).
-        for name in os.listdir(BIN_DIR):
-            source = os.path.join(BIN_DIR, name)
+        for name in os.listdir(self.bin_dir):
+            source = os.path.join(self.bin_dir, name)
             if os.path.isfile(source) and name not in NOT_COMPANIONS:
                 shutil.copy2(source, self.program_folder)
         self.program = os.path.join(self.program_folder, "kestrova")
         self.cli_program = os.path.join(self.program_folder, "kestrova-cli")
         if italian:
-            shutil.copy2(os.path.join(LANG_DIR, MARKER_LIBRARY), self.program_folder)
+            shutil.copy2(os.path.join(self.lang_dir, MARKER_LIBRARY), self.program_folder)
         if options:
             # The settings of a copy in a folder of its own: kestrovaplus.ini beside it.
             lines = ["[Options]"] + [f"{key}={value}" for key, value in options.items()]
@@ -296,7 +299,8 @@ class SessionTestCase(unittest.TestCase):
         return session
 
     def tearDown(self):
-        failed = self._outcome is not None and not self._outcome.success
+        result = self._outcome.result if self._outcome is not None else None
+        failed = result is not None and any(test is self for test, _ in result.failures + result.errors)
         for session in self._sessions:
             if failed:
                 self._report(session)

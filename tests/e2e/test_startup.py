@@ -134,6 +134,25 @@ class StartupTest(SessionTestCase):
         self.assertIsNone(first.poll())
         self.assertLogHolds(session, repository, PASSPHRASE, STARTED)
 
+    def test_second_start_unlocks_a_program_locked_in_the_tray(self):
+        # One second without input locks the program at the next inactivity check (every 10 s).
+        session = self.session(options={"InactivityTimer": 1})
+        repository = session.make_repository("Family.kvf", PASSPHRASE)
+        first = self.log_in(session, repository, PASSPHRASE)
+        session.wait_window(MAIN_WINDOW)
+        self.assertLogHolds(session, repository, PASSPHRASE, "Repository Locked", timeout=40)
+        session.wait_no_window(MAIN_WINDOW)
+
+        second = session.start(repository)
+        self.assertEqual(session.wait_exit(second), 0)
+
+        unlock = session.wait_window(LOGIN)
+        session.type_text(unlock, PASSPHRASE)
+        session.key(unlock, "Return")
+        session.wait_window(MAIN_WINDOW)
+        self.assertLogHolds(session, repository, PASSPHRASE, "TrayIcon passphrase successfully entered.")
+        self.assertIsNone(first.poll())
+
     def test_marker_library_beside_the_program_selects_italian(self):
         session = self.session(italian=True)
         repository = session.make_repository("Family.kvf", PASSPHRASE)
