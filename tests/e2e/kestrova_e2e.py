@@ -219,10 +219,6 @@ class Session:
     def window_name(self, window):
         return self._xdotool("getwindowname", str(window)).rstrip("\n")
 
-    def focused_window(self):
-        output = self._xdotool("getwindowfocus", "-f", check=False).strip()
-        return int(output) if output.isdigit() else None
-
     def focus(self, window):
         """Gives the keyboard focus to window (there is no window manager to do it)."""
         self._xdotool("windowfocus", "--sync", str(window))
@@ -244,10 +240,21 @@ class Session:
         return re.findall(r'^\s+0x[0-9a-f]+ "([^"]*)"', output, re.MULTILINE)
 
     def clipboard(self):
-        """The text on the clipboard, read by a real clipboard reader."""
+        """The text on the clipboard, read by a real clipboard reader ("" when nobody offers one)."""
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
                                 capture_output=True, timeout=10)
         return result.stdout.decode("utf-8", errors="replace")
+
+    def set_clipboard(self, text):
+        """Puts text on the clipboard, offered by an xclip of this session (as another program)."""
+        with self._log_file("xclip") as output:
+            process = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], env=self.env,
+                                       stdin=subprocess.PIPE, stdout=output, stderr=subprocess.STDOUT,
+                                       preexec_fn=_die_with_parent)
+        self._processes.append(process)
+        process.stdin.write(text.encode())
+        process.stdin.close()
+        wait_for(lambda: self.clipboard() == text, WINDOW_TIMEOUT, "the text on the clipboard")
 
     def screenshot(self, path, window=None):
         target = str(window) if window else "root"

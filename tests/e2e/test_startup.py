@@ -62,6 +62,16 @@ class StartupTest(SessionTestCase):
         self.assertTrue(log_holds(lines, WRONG_PASSPHRASE_LINE), lines)
         self.assertFalse(log_holds(lines, STARTED), lines)
 
+    def test_wrong_passphrase_empties_the_clipboard_when_set(self):
+        session = self.session(options={**AES, "EmptyClipboard": 1})
+        repository = session.make_repository("Family.kvf", PASSPHRASE, cipher="aes")
+        session.set_clipboard("copied before the start")
+
+        status = self.fail_login(session, repository, "not" + PASSPHRASE, "Error")
+
+        self.assertEqual(status, 254)
+        wait_for(lambda: session.clipboard() == "", 10, "an empty clipboard")
+
     def test_wrong_passphrase_on_a_tripledes_repository_aborts_with_255(self):
         # The TripleDES form checks its integrity with the key: a wrong passphrase fails the load.
         session = self.session()
