@@ -114,10 +114,12 @@ class Session:
 
     def _log_file(self, name):
         path = os.path.join(self.root, name + ".log")
-        self._logs.append(path)
+        if path not in self._logs:
+            self._logs.append(path)
         return open(path, "ab")
 
     def spawn(self, command, name, **kwargs):
+        """Starts command in this session; its output goes to <name>.log, shown on a failure."""
         with self._log_file(name) as output:
             process = subprocess.Popen(command, env=self.env, cwd=self.data, stdin=subprocess.DEVNULL,
                                        stdout=output, stderr=subprocess.STDOUT,
