@@ -39,7 +39,10 @@ int CVelmoraApp::run()
     dialogs.setParentWindow(&window);
     if (!arguments_.empty() && !arguments_.front().empty())
         window.setCommandLinePath(arguments_.front());
-    QObject::connect(&instance, &SingleInstance::showRequested, &window, &CVelmoraDlg::onShowRequested);
+    // Queued: the unlock runs a modal dialog, which must not run inside the handler of the
+    // instance socket that carried the request (the socket goes away meanwhile).
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &CVelmoraDlg::onShowRequested,
+                     Qt::QueuedConnection);
 
     if (!window.initialise())
         return 0;

@@ -59,6 +59,11 @@ CVelmoraDlg::CVelmoraDlg(MainWindowServices services, QWidget* parent)
     startupLoginTimer_.setSingleShot(true);
     startupLoginTimer_.setInterval(StartupLoginMilliseconds);
     connect(&startupLoginTimer_, &QTimer::timeout, this, &CVelmoraDlg::onStartupLoginTimer);
+    connect(&lock_, &LockController::trayLockDue, this, &CVelmoraDlg::onTrayLockTimer);
+    connect(&lock_, &LockController::inactivityDetected, this, [this] {
+        log("Detected User Inactivity");
+        lockRepository();
+    });
 
     connectCommands();
 }
@@ -140,6 +145,8 @@ void CVelmoraDlg::runCommand(int commandId)
     case command_id::About:
     case command_id::SystemAbout: showAbout(); break;
     case command_id::Exit: exitProgram(); break;
+    case command_id::Lock: lockRepository(); break;
+    case button_id::Lock: lockAndCloseToTray(false); break;
     default: break;
     }
 }
@@ -210,14 +217,19 @@ void CVelmoraDlg::showSoftKeyboard(CSoftKeyBoardDlg::Mode mode)
 
 void CVelmoraDlg::showLog()
 {
+    // No inactivity lock while a modal dialog is open.
+    lock_.stopInactivityPolling();
     LogDlg dialog(services_.dialogs, this);
     dialog.exec();
+    lock_.startInactivityPolling();
 }
 
 void CVelmoraDlg::showAbout()
 {
+    lock_.stopInactivityPolling();
     CAboutDlg dialog(this);
     dialog.exec();
+    lock_.startInactivityPolling();
 }
 
 void CVelmoraDlg::exitProgram()
@@ -340,7 +352,12 @@ void CVelmoraDlg::onTrayCommand(int commandId)
 {
     switch (commandId) {
     case gui::CSystemTray::ShowCommand: onShowRequested(); break;
-    case gui::CSystemTray::AboutCommand: showAbout(); break;
+    case gui::CSystemTray::AboutCommand: {
+        // The tray's about box leaves the inactivity check running.
+        CAboutDlg dialog(this);
+        dialog.exec();
+        break;
+    }
     case gui::CSystemTray::ExitCommand: exitFromTray(); break;
     default: break;
     }
@@ -349,18 +366,61 @@ void CVelmoraDlg::onTrayCommand(int commandId)
 void CVelmoraDlg::onStartupLoginTimer()
 {
     startupLoginTimer_.stop();
-    if (!startupLoginPending_ || !loginDialog_)
+    if (!startupLoginPending_) {
+        onTrayLockTimer();
+        return;
+    }
+    if (!loginDialog_)
         return;
     // The login stays open, hidden; the program waits in the tray, not yet unlocked.
-    concealed_ = false;
+    lock_.setConcealed(false);
     loginDialog_->hide();
-    concealed_ = true;
+    lock_.setConcealed(true);
     tray_.minimiseToTray(this);
     tray_.setIcon(main_picture::LockedIcon);
     startupLoginPending_ = false;
     startupLoginHidden_ = true;
     tray_.showBalloon(translated("Status: Locked"), QStringLiteral("Kestrova"), gui::CSystemTray::BalloonIcon::Information,
                       StartupHiddenBalloonSeconds);
+}
+
+void CVelmoraDlg::onTrayLockTimer()
+{
+    lock_.stopTrayLockTimer();
+    lock_.setLocked(true);
+    tray_.setIcon(main_picture::LockedIcon);
+    tray_.setIdleIcon(main_picture::LockedIcon);
+    emptyClipboardIfSet();
+    // The companion windows go with the repository they could show.
+    hideCompanions();
+    lock_.setConcealed(true);
+    tray_.showBalloon(translated("Status: Locked"), QStringLiteral("Kestrova"), gui::CSystemTray::BalloonIcon::Information,
+                      BalloonSeconds);
+}
+
+void CVelmoraDlg::lockRepository()
+{
+    lock_.setConcealed(true);
+    log("Repository Locked");
+    closeToTray();
+}
+
+void CVelmoraDlg::lockAndCloseToTray(bool logLock)
+{
+    if (logLock) {
+        lockRepository();
+        return;
+    }
+    lock_.setConcealed(true);
+    closeToTray();
+}
+
+void CVelmoraDlg::hideCompanions()
+{
+    if (softKeyboard_)
+        softKeyboard_->hide();
+    if (loginDialog_)
+        loginDialog_->hide();
 }
 
 void CVelmoraDlg::hideLoginToTray()
@@ -376,8 +436,7 @@ void CVelmoraDlg::onShowRequested()
         showStartupLoginAgain();
         return;
     }
-    if (locked_)
-        return;
+    // A login or unlock already on its way comes forward; no second one starts.
     if (loginDialog_ && loginDialog_->isOpen()) {
         loginDialog_->show();
         loginDialog_->raise();
@@ -385,7 +444,49 @@ void CVelmoraDlg::onShowRequested()
         tray_.setIcon(main_picture::LockedIcon);
         return;
     }
+    if (lock_.isLocked()) {
+        unlock();
+        return;
+    }
     restoreFromTray();
+}
+
+void CVelmoraDlg::unlock()
+{
+    try {
+        // A fresh passphrase dialog: only the passphrase, "Cancel" instead of "New".
+        loginDialog_.reset();
+        loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, false, this);
+        loginDialog_->setRepositoryPath(repository_ ? repository_->filePath() : std::string());
+        const int result = loginDialog_->exec();
+        if (result == KeyBoardDlg::ResultNewOrCancel) {
+            tray_.minimiseToTray(this);
+            return;
+        }
+        if (loginDialog_->passphrase() != storedPassphrase_) {
+            services_.dialogs.message(translated("Passphrase doesn't match. Program Abort."), translated("Error"),
+                                      MessageIcon::Error);
+            failUnlock(UnlockWrongPassphraseExitCode);
+            return;
+        }
+        log("TrayIcon passphrase successfully entered.");
+        lock_.setLocked(false);
+        lock_.setConcealed(false);
+        tray_.setIcon(main_picture::WindowIcon);
+        restoreFromTray();
+    } catch (const ProcessExitRequested&) {
+        throw;
+    } catch (const std::exception&) {
+        failUnlock(UnlockFailureExitCode);
+    }
+}
+
+void CVelmoraDlg::failUnlock(int exitCode)
+{
+    log("* WARNING: TrayIcon Login-Failed attempt to access to this repository with wrong passphrase");
+    tray_.remove();
+    emptyClipboardIfSet();
+    services_.exits.exit(exitCode);
 }
 
 void CVelmoraDlg::showStartupLoginAgain()
@@ -410,6 +511,8 @@ void CVelmoraDlg::showStartupLoginAgain()
 
 void CVelmoraDlg::restoreFromTray()
 {
+    // Back on screen before timer 2 locked it: it stays unlocked.
+    lock_.stopTrayLockTimer();
     tray_.setIcon(main_picture::WindowIcon);
     tray_.setIdleIcon(main_picture::WindowIcon);
     tray_.maximiseFromTray(this);
@@ -417,13 +520,17 @@ void CVelmoraDlg::restoreFromTray()
 
 void CVelmoraDlg::closeToTray()
 {
-    // The window stays unlocked in the tray.
     tray_.minimiseToTray(this);
-    if (concealed_)
+    if (lock_.staysUnlockedInTray()) {
+        lock_.setLocked(false);
+        lock_.setConcealed(false);
+        tray_.showBalloon(translated("Status: Unlocked"), QStringLiteral("Kestrova"),
+                          gui::CSystemTray::BalloonIcon::Warning, BalloonSeconds);
+        tray_.setIcon(main_picture::WindowIcon);
+        lock_.startTrayLockTimer();
         return;
-    tray_.showBalloon(translated("Status: Unlocked"), QStringLiteral("Kestrova"), gui::CSystemTray::BalloonIcon::Warning,
-                      BalloonSeconds);
-    tray_.setIcon(main_picture::WindowIcon);
+    }
+    onTrayLockTimer();
 }
 
 void CVelmoraDlg::closeEvent(QCloseEvent* event)
@@ -437,7 +544,7 @@ void CVelmoraDlg::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (isMinimized())
         return;
-    if (concealed_)
+    if (lock_.isConcealed())
         tray_.setIcon(main_picture::LockedIcon);
     if (startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen()))
         showStartupLoginAgain();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CSoftKeyBoardDlg.h"
+#include "app/LockController.h"
 #include "app/MainWindowUi.h"
 #include "app/UserDialogs.h"
 #include "controls/CSystemTray.h"
@@ -62,6 +63,8 @@ public:
     static constexpr int UsualExitCode = 0;
     static constexpr int TrayExitCode = 1;
     static constexpr int TrayFailureExitCode = -2;
+    static constexpr int UnlockWrongPassphraseExitCode = -3;
+    static constexpr int UnlockFailureExitCode = -4;
     static constexpr int InitDialogErrorExitCode = -6;
 
     // Addresses opened by "Tolvane Soft Web Page" and by Help when there is no manual.
@@ -94,8 +97,13 @@ public:
     void onShowRequested();
     // A command of the tray menu: Show, About, Exit.
     void onTrayCommand(int commandId);
-    // The close box: the window goes to the tray.
+    // The close box (and the lock commands): the window goes to the tray, where it stays unlocked
+    // for AskPassphraseTime minutes, or locks at once.
     void closeToTray();
+    // Timer 2, and timer 1 once the start-up login is no longer pending: the repository locks.
+    void onTrayLockTimer();
+    // Timer 3: the inactivity check.
+    void onInactivityTimer() { lock_.onInactivityTimer(); }
 
     // Saves the repository with `passphrase` as its passphrase. A repository without a file asks
     // (when `askForNewRepository`) whether to save it and where; otherwise it keeps the
@@ -127,8 +135,9 @@ public:
     CSoftKeyBoardDlg* softKeyboard() { return softKeyboard_.get(); }
     QTimer& startupLoginTimer() { return startupLoginTimer_; }
     // Set while the repository must stay hidden (during the first-access login, when locked).
-    bool isConcealed() const { return concealed_; }
-    bool isLocked() const { return locked_; }
+    bool isConcealed() const { return lock_.isConcealed(); }
+    bool isLocked() const { return lock_.isLocked(); }
+    LockController& lockController() { return lock_; }
     bool isStartupLoginPending() const { return startupLoginPending_; }
     bool isStartupLoginHidden() const { return startupLoginHidden_; }
 
@@ -168,6 +177,11 @@ private:
     void showStartupLoginAgain();
     void hideLoginToTray();
     void restoreFromTray();
+    void lockAndCloseToTray(bool logLock);
+    void lockRepository();
+    void unlock();
+    void failUnlock(int exitCode);
+    void hideCompanions();
     void makeAutomaticBackup();
     void emptyClipboardIfSet();
     void log(const char* english);
@@ -185,8 +199,7 @@ private:
     QTimer startupLoginTimer_;
     std::string commandLinePath_;
 
-    bool locked_ = false;
-    bool concealed_ = false;
+    LockController lock_;
     bool startupLoginPending_ = false;
     bool startupLoginHidden_ = false;
 };

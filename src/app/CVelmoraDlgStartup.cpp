@@ -57,6 +57,7 @@ void CVelmoraDlg::loadSettings()
     form_->setHidePasswordOnEdit(settings_.HideOnEditMode);
     ui_.action(command_id::HidePasswordOnEdit)->setChecked(settings_.HideOnEditMode);
     setWindowFlag(Qt::WindowStaysOnTopHint, settings_.TopMostWindow);
+    lock_.configure(settings_.AskPassphraseTime, settings_.InactivityTimer);
     // Companion files are looked up in the program's folder.
     if (!settings_.exePath().empty())
         QDir::setCurrent(QString::fromStdString(settings_.exePath()));
@@ -107,7 +108,7 @@ bool CVelmoraDlg::openStartupRepository()
         return true;
     }
     startupLoginTimer_.start(StartupLoginMilliseconds);
-    concealed_ = true;
+    lock_.setConcealed(true);
     const int result = loginDialog_->exec();
     if (result == KeyBoardDlg::ResultNewOrCancel || result == 0) {
         // "New": an empty repository without a name and without a log.
@@ -171,7 +172,7 @@ void CVelmoraDlg::loadDefaultTree()
 
 void CVelmoraDlg::finishStart()
 {
-    concealed_ = false;
+    lock_.setConcealed(false);
     ui_.favourites->setCurrentIndex(0);
     ui_.favourites->setBoxIcon(main_picture::FavouritesIcon);
     tray_.setIcon(main_picture::WindowIcon);
@@ -189,6 +190,7 @@ void CVelmoraDlg::finishStart()
     // A repository without a file gets its passphrase at once (shown over the window).
     if (repository_->filePath().empty())
         runCommand(command_id::NewPassphrase);
+    lock_.startInactivityPolling();
 }
 
 }  // namespace kestrova::app

@@ -83,8 +83,9 @@ private slots:
                                         "\n Voci: 1\n Blocco di Accesso con PassKey: No\n Algoritmo di Crittografia: "
                                         "TripleDES (128 bit keys)"));
 
+        // AskPassphraseTime 0: the closed window locks at once.
         window.close();
-        QCOMPARE(ui.status->text(), QStringLiteral("Stato: Aperto"));
+        QCOMPARE(ui.status->text(), QStringLiteral("Stato: Bloccato"));
     }
 
     void expiryWarningsAreItalian()

@@ -101,7 +101,7 @@ private slots:
             {1015, 203, "Delete Application", false},         {1102, 200, "Generate a Passkey", false},
             {1016, 202, "Password Generator", false},         {1018, 201, "Options", false},
             {1019, 204, "Expired Passwords", false},          {1031, 205, "Open Repository", false},
-            {1032, 207, "Lock", false},                       {1020, 208, "Import Repository", false},
+            {1032, 207, "Lock", true},                         {1020, 208, "Import Repository", false},
             {1017, 209, "Export Repository", false},          {1023, 211, "Soft Keyboard", true},
             {1033, 210, "Help", true},                        {1024, 212, "Install To USB", false},
         };
@@ -119,7 +119,7 @@ private slots:
             bool enabled;
         } commands[] = {
             {57600, "&New", false},         {32821, "&Open", false},
-            {32835, "Lock", false},         {32809, "&Generate PassKey", false},
+            {32835, "Lock", true},          {32809, "&Generate PassKey", false},
             {32836, "Install to USB Memory", false}, {32819, "&Import From File", false},
             {32818, "E&xport To File", false}, {32808, "Save &As", false},
             {32777, "&Save", false},        {32779, "&Exit", true},
@@ -547,6 +547,8 @@ private slots:
     void theCloseBoxSendsTheWindowToTheTray()
     {
         StartedWindow f;
+        // With minutes to wait before locking, the window stays unlocked in the tray.
+        f.setOption("AskPassphraseTime", 5);
         CVelmoraDlg& window = f.start();
         QVERIFY(window.isVisible());
         window.close();

@@ -144,7 +144,6 @@ class StartupTest(SessionTestCase):
         self.assertIsNone(first.poll())
         self.assertLogHolds(session, repository, PASSPHRASE, STARTED)
 
-    @unittest.skip("the program does not lock itself yet: inactivity locking and the unlock come with the locking work")
     def test_second_start_unlocks_a_program_locked_in_the_tray(self):
         # One second without input locks the program at the next inactivity check (every 10 s).
         session = self.session(options={"InactivityTimer": 1})

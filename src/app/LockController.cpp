@@ -1,0 +1,88 @@
+#include "app/LockController.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <limits>
+
+namespace kestrova::app {
+
+InputActivity::InputActivity(QObject* parent) : QObject(parent)
+{
+    lastInput_.start();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+InputActivity::~InputActivity()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
+
+std::uint32_t InputActivity::idleSeconds() const
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lastInput_.elapsed()) / 1000);
+}
+
+bool InputActivity::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        lastInput_.restart();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+LockController::LockController(QObject* parent) : QObject(parent)
+{
+    idleSeconds_ = [this] { return activity_.idleSeconds(); };
+    trayLockTimer_.setSingleShot(true);
+    inactivityTimer_.setSingleShot(true);
+    inactivityTimer_.setInterval(InactivityPollMilliseconds);
+    connect(&trayLockTimer_, &QTimer::timeout, this, &LockController::onTrayLockTimer);
+    connect(&inactivityTimer_, &QTimer::timeout, this, &LockController::onInactivityTimer);
+}
+
+void LockController::configure(std::int32_t askPassphraseMinutes, std::int32_t inactivitySeconds)
+{
+    askPassphraseMinutes_ = askPassphraseMinutes;
+    inactivitySeconds_ = inactivitySeconds;
+}
+
+int LockController::trayLockMilliseconds(std::int32_t minutes)
+{
+    const std::uint32_t product = static_cast<std::uint32_t>(minutes) * 60000u;
+    constexpr std::uint32_t longest = static_cast<std::uint32_t>(std::numeric_limits<int>::max());
+    return static_cast<int>(product > longest ? longest : product);
+}
+
+void LockController::startTrayLockTimer()
+{
+    trayLockTimer_.start(trayLockMilliseconds(askPassphraseMinutes_));
+}
+
+void LockController::onTrayLockTimer()
+{
+    trayLockTimer_.stop();
+    emit trayLockDue();
+}
+
+void LockController::onInactivityTimer()
+{
+    inactivityTimer_.stop();
+    if (!concealed_ && inactivitySeconds_ > 0 && idleSeconds_() >= static_cast<std::uint32_t>(inactivitySeconds_))
+        emit inactivityDetected();
+    inactivityTimer_.start(InactivityPollMilliseconds);
+}
+
+}  // namespace kestrova::app
