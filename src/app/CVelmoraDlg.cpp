@@ -146,9 +146,57 @@ void CVelmoraDlg::runCommand(int commandId)
     case command_id::SystemAbout: showAbout(); break;
     case command_id::Exit: exitProgram(); break;
     case command_id::Lock: lockRepository(); break;
+    case command_id::CopyUsername:
+    case command_id::CopyPassword:
+    case command_id::CopyNote:
+    case command_id::CopyUrl:
+    case command_id::CopyExtra: copyField(commandId); break;
     case button_id::Lock: lockAndCloseToTray(false); break;
     default: break;
     }
+}
+
+void CVelmoraDlg::copyField(int commandId)
+{
+    // The protected copy is not offered: with clipboard protection on (the copies are disabled
+    // then), nothing is put on the clipboard unprotected.
+    if (settings_.AntiClipMethod)
+        return;
+    // Username and password: the real values, else what the edit shows unless it is the mask.
+    const auto valueOrEditText = [](const QString& current, const QString& shown) {
+        if (!current.isEmpty())
+            return current;
+        return shown == QString::fromLatin1(PasswordMask) ? QString() : shown;
+    };
+    QString value;
+    const char* status = nullptr;
+    switch (commandId) {
+    case command_id::CopyUsername:
+        ui_.resetTooltip(button_id::CopyUsername);
+        value = valueOrEditText(form_->currentUsername(), ui_.username->text());
+        status = "Username copied to Clipboard.";
+        break;
+    case command_id::CopyPassword:
+        ui_.resetTooltip(button_id::CopyPassword);
+        value = valueOrEditText(form_->currentPassword(), ui_.password->text());
+        status = "Password copied to Clipboard.";
+        break;
+    case command_id::CopyNote:
+        value = ui_.note->toPlainText();
+        status = "Notes copied to Clipboard.";
+        break;
+    case command_id::CopyUrl:
+        value = ui_.url->text();
+        status = "URL copied to Clipboard.";
+        break;
+    case command_id::CopyExtra:
+        value = ui_.extra->text();
+        status = "Extra Password/Sensitive Data Field copied to Clipboard.";
+        break;
+    default: return;
+    }
+    QGuiApplication::clipboard()->setText(value);
+    ui_.setStatus(translated(status));
 }
 
 void CVelmoraDlg::newApplication()

@@ -163,6 +163,8 @@ private:
     // Commands
     void connectCommands();
     void newApplication();
+    // Copy to Clipboard: username, password, note, URL or extra field as plain text.
+    void copyField(int commandId);
     void openUrl();
     void showHelp();
     void showRepositoryInfo();

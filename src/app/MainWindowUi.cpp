@@ -51,19 +51,18 @@ constexpr MainWindowUi::ButtonSpec Buttons[] = {
     {button_id::Help, 210, "Help", "helpButton"},
 };
 
-// Buttons and commands whose work (file commands, clipboard copies, tool windows,
+// Buttons and commands whose work (file commands, tool windows,
 // options, installation, PassKey generation) this version does not offer.
 const std::set<int>& notOffered()
 {
     static const std::set<int> ids{
-        button_id::CopyUsername, button_id::CopyPassword, button_id::EditRepository, button_id::Strength,
+        button_id::EditRepository, button_id::Strength,
         button_id::Save, button_id::Find, button_id::DeleteApplication, button_id::GeneratePassKey,
         button_id::Generator, button_id::Options, button_id::Expired, button_id::OpenRepository,
         button_id::Import, button_id::Export, button_id::InstallToUsb,
         command_id::NewRepository, command_id::Open, command_id::GeneratePassKey,
         command_id::InstallToUsb, command_id::Import, command_id::Export, command_id::SaveAs, command_id::Save,
-        command_id::EditRepository, command_id::DeleteApplication, command_id::CopyUsername,
-        command_id::CopyPassword, command_id::CopyNote, command_id::CopyUrl, command_id::CopyExtra, command_id::Find,
+        command_id::EditRepository, command_id::DeleteApplication, command_id::Find,
         command_id::ExpiredPasswords, command_id::PasswordGenerator, command_id::PasswordStrength,
         command_id::Options,
     };

@@ -1,14 +1,18 @@
 // Locking the main window: closing to the tray (at once or after AskPassphraseTime minutes), the
 // Lock command and button, the inactivity check, the clipboard on lock, and the unlock from the
-// tray with its three outcomes.
+// tray with its three outcomes. Also the plain copies of entry fields to the clipboard.
 #include "MainWindowFixture.h"
 
+#include "app/EntryForm.h"
 #include "app/LockController.h"
+#include "app/MainWindowTexts.h"
 #include "app/MainWindowIds.h"
 #include "app/MainWindowUi.h"
 #include "controls/CButtonST.h"
+#include "controls/CColorEdit.h"
 #include "controls/CSystemTray.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -31,7 +35,10 @@ const std::string WrongUnlockLog =
 
 // A window started over a small repository whose passphrase is "secret".
 struct LockFixture : MainWindowFixture {
-    std::string repository = makeRepository("Family.kvf", "secret", {{"Mail", {"ann", "pw1", "", "", "", ""}, ""}});
+    std::string repository = makeRepository(
+        "Family.kvf", "secret",
+        {{"Mail", {"ann", "pw1", "first line\nsecond line", "https://mail.example.org", "", "extra1"}, ""},
+         {"Notes", {"", "", "just a note", "", "", ""}, ""}});
 
     CVelmoraDlg& start()
     {
@@ -293,6 +300,77 @@ private slots:
         QVERIFY(window.isVisible() && !window.isMinimized());
         QVERIFY(!window.tray().isWindowInTray());
         QVERIFY(f.logHolds("TrayIcon passphrase successfully entered."));
+    }
+
+    void copyCommandsPutTheFieldOnTheClipboard_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("button");  // 0: run from the menu
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("username button") << int(command_id::CopyUsername) << int(button_id::CopyUsername) << "ann"
+                                         << "Username copied to Clipboard.";
+        QTest::newRow("username menu") << int(command_id::CopyUsername) << 0 << "ann"
+                                       << "Username copied to Clipboard.";
+        QTest::newRow("password button") << int(command_id::CopyPassword) << int(button_id::CopyPassword) << "pw1"
+                                         << "Password copied to Clipboard.";
+        QTest::newRow("password menu") << int(command_id::CopyPassword) << 0 << "pw1"
+                                       << "Password copied to Clipboard.";
+        QTest::newRow("note") << int(command_id::CopyNote) << 0 << "first line\nsecond line"
+                              << "Notes copied to Clipboard.";
+        QTest::newRow("URL") << int(command_id::CopyUrl) << 0 << "https://mail.example.org"
+                             << "URL copied to Clipboard.";
+        QTest::newRow("extra field") << int(command_id::CopyExtra) << 0 << "extra1"
+                                     << "Extra Password/Sensitive Data Field copied to Clipboard.";
+    }
+    void copyCommandsPutTheFieldOnTheClipboard()
+    {
+        QFETCH(int, command);
+        QFETCH(int, button);
+        QFETCH(QString, value);
+        QFETCH(QString, status);
+        LockFixture f;
+        f.setOption("AntiClipMethod", 0);
+        // The masked username is still copied with its real value.
+        f.setOption("HideUsernames", 1);
+        CVelmoraDlg& window = f.start();
+        window.form().showEntry(QStringLiteral("Mail"));
+        QCOMPARE(window.ui().password->text(), QString::fromLatin1(kestrova::app::PasswordMask));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        if (button) {
+            window.ui().button(button)->setToolTip(QString());
+            window.pressButton(button);
+            QVERIFY(!window.ui().button(button)->toolTip().isEmpty());
+        } else {
+            window.runCommand(command);
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), value);
+        QCOMPARE(window.ui().status->text(), status);
+    }
+
+    void copyingAnEmptyMaskedPasswordCopiesAnEmptyText()
+    {
+        LockFixture f;
+        f.setOption("AntiClipMethod", 0);
+        CVelmoraDlg& window = f.start();
+        window.form().showEntry(QStringLiteral("Notes"));
+        QCOMPARE(window.ui().password->text(), QString::fromLatin1(kestrova::app::PasswordMask));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        window.runCommand(command_id::CopyPassword);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void withClipboardProtectionTheCopiesAreOff()
+    {
+        LockFixture f;
+        f.setOption("AntiClipMethod", 1);
+        CVelmoraDlg& window = f.start();
+        window.form().showEntry(QStringLiteral("Mail"));
+        QVERIFY(!window.ui().button(button_id::CopyPassword)->isEnabled());
+        QVERIFY(!window.ui().action(command_id::CopyPassword)->isEnabled());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        window.runCommand(command_id::CopyPassword);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
 };
 
