@@ -158,10 +158,6 @@ void CVelmoraDlg::runCommand(int commandId)
 
 void CVelmoraDlg::copyField(int commandId)
 {
-    // The protected copy is not offered: with clipboard protection on (the copies are disabled
-    // then), nothing is put on the clipboard unprotected.
-    if (settings_.AntiClipMethod)
-        return;
     // Username and password: the real values, else what the edit shows unless it is the mask.
     const auto valueOrEditText = [](const QString& current, const QString& shown) {
         if (!current.isEmpty())
@@ -169,34 +165,46 @@ void CVelmoraDlg::copyField(int commandId)
         return shown == QString::fromLatin1(PasswordMask) ? QString() : shown;
     };
     QString value;
-    const char* status = nullptr;
+    const char* plainStatus = nullptr;
+    const char* protectedStatus = nullptr;
     switch (commandId) {
     case command_id::CopyUsername:
         ui_.resetTooltip(button_id::CopyUsername);
         value = valueOrEditText(form_->currentUsername(), ui_.username->text());
-        status = "Username copied to Clipboard.";
+        plainStatus = "Username copied to Clipboard.";
+        protectedStatus = "Username safely copied to Clipboard.";
         break;
     case command_id::CopyPassword:
         ui_.resetTooltip(button_id::CopyPassword);
         value = valueOrEditText(form_->currentPassword(), ui_.password->text());
-        status = "Password copied to Clipboard.";
+        plainStatus = "Password copied to Clipboard.";
+        protectedStatus = "Password safely copied to Clipboard.";
         break;
     case command_id::CopyNote:
         value = ui_.note->toPlainText();
-        status = "Notes copied to Clipboard.";
+        plainStatus = "Notes copied to Clipboard.";
+        protectedStatus = "Notes safely copied to Clipboard.";
         break;
     case command_id::CopyUrl:
         value = ui_.url->text();
-        status = "URL copied to Clipboard.";
+        plainStatus = "URL copied to Clipboard.";
+        protectedStatus = "URL safely copied to Clipboard.";
         break;
     case command_id::CopyExtra:
         value = ui_.extra->text();
-        status = "Extra Password/Sensitive Data Field copied to Clipboard.";
+        plainStatus = "Extra Password/Sensitive Data Field copied to Clipboard.";
+        protectedStatus = "Extra Password/Sensitive Data Field safely copied to Clipboard.";
         break;
     default: return;
     }
+    if (settings_.AntiClipMethod) {
+        // One paste receives the value; clipboard monitors and later readers get an empty text.
+        protectedClipboard_.copy(value);
+        ui_.setStatus(translated(protectedStatus));
+        return;
+    }
     QGuiApplication::clipboard()->setText(value);
-    ui_.setStatus(translated(status));
+    ui_.setStatus(translated(plainStatus));
 }
 
 void CVelmoraDlg::newApplication()

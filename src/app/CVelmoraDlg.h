@@ -3,6 +3,7 @@
 #include "app/CSoftKeyBoardDlg.h"
 #include "app/LockController.h"
 #include "app/MainWindowUi.h"
+#include "app/ProtectedClipboard.h"
 #include "app/UserDialogs.h"
 #include "controls/CSystemTray.h"
 #include "repository/EventLog.h"
@@ -138,6 +139,8 @@ public:
     bool isConcealed() const { return lock_.isConcealed(); }
     bool isLocked() const { return lock_.isLocked(); }
     LockController& lockController() { return lock_; }
+    // The protected copy (clipboard protection on); New repository and Open clear its pending text.
+    ProtectedClipboard& protectedClipboard() { return protectedClipboard_; }
     bool isStartupLoginPending() const { return startupLoginPending_; }
     bool isStartupLoginHidden() const { return startupLoginHidden_; }
 
@@ -163,7 +166,8 @@ private:
     // Commands
     void connectCommands();
     void newApplication();
-    // Copy to Clipboard: username, password, note, URL or extra field as plain text.
+    // Copy to Clipboard: username, password, note, URL or extra field, as plain text or, with
+    // clipboard protection on, as text that one paste receives.
     void copyField(int commandId);
     void openUrl();
     void showHelp();
@@ -191,6 +195,7 @@ private:
     MainWindowServices services_;
     DialogReporter reporter_;
     RegistryInit settings_;
+    ProtectedClipboard protectedClipboard_;
     MainWindowUi ui_;
     std::unique_ptr<EntryForm> form_;
     gui::CSystemTray tray_;

@@ -7,7 +7,6 @@
 #include "app/MainWindowIds.h"
 #include "app/MainWindowTexts.h"
 #include "app/ProcessExit.h"
-#include "controls/CButtonST.h"
 #include "controls/CColorEdit.h"
 #include "controls/CComboBoxBold.h"
 #include "controls/CSerializedTreeCtrl.h"
@@ -59,14 +58,6 @@ void CVelmoraDlg::loadSettings()
     ui_.action(command_id::HidePasswordOnEdit)->setChecked(settings_.HideOnEditMode);
     setWindowFlag(Qt::WindowStaysOnTopHint, settings_.TopMostWindow);
     lock_.configure(settings_.AskPassphraseTime, settings_.InactivityTimer);
-    // With clipboard protection on, the copies stay off: the protected copy is not offered.
-    if (settings_.AntiClipMethod) {
-        for (int command : {command_id::CopyUsername, command_id::CopyPassword, command_id::CopyNote,
-                            command_id::CopyUrl, command_id::CopyExtra})
-            ui_.setCommandEnabled(command, false);
-        for (int button : {button_id::CopyUsername, button_id::CopyPassword})
-            ui_.button(button)->setEnabled(false);
-    }
     // Companion files are looked up in the program's folder.
     if (!settings_.exePath().empty())
         QDir::setCurrent(QString::fromStdString(settings_.exePath()));

@@ -1,6 +1,6 @@
 // Locking the main window: closing to the tray (at once or after AskPassphraseTime minutes), the
 // Lock command and button, the inactivity check, the clipboard on lock, and the unlock from the
-// tray with its three outcomes. Also the plain copies of entry fields to the clipboard.
+// tray with its three outcomes. Also the copies of entry fields to the clipboard.
 #include "MainWindowFixture.h"
 
 #include "app/EntryForm.h"
@@ -360,17 +360,20 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     }
 
-    void withClipboardProtectionTheCopiesAreOff()
+    void withClipboardProtectionTheCopiesAreProtected()
     {
         LockFixture f;
         f.setOption("AntiClipMethod", 1);
         CVelmoraDlg& window = f.start();
         window.form().showEntry(QStringLiteral("Mail"));
-        QVERIFY(!window.ui().button(button_id::CopyPassword)->isEnabled());
-        QVERIFY(!window.ui().action(command_id::CopyPassword)->isEnabled());
+        QVERIFY(window.ui().button(button_id::CopyPassword)->isEnabled());
+        QVERIFY(window.ui().action(command_id::CopyPassword)->isEnabled());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         window.runCommand(command_id::CopyPassword);
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        // Never a plain copy: one reader gets the password, the next one nothing.
+        QCOMPARE(window.ui().status->text(), QStringLiteral("Password safely copied to Clipboard."));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("pw1"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
     }
 };
 

@@ -94,7 +94,7 @@ private slots:
             const char* tooltip;
             bool enabled;
         } buttons[] = {
-            {1009, 160, "Copy Username To Clipboard", false}, {1010, 165, "Copy Password To Clipboard", false},
+            {1009, 160, "Copy Username To Clipboard", true}, {1010, 165, "Copy Password To Clipboard", true},
             {1011, 172, "Edit Repository", false},            {1012, 173, "Strength Calculator", false},
             {1062, 163, "Save Repository", false},            {1008, 164, "Open URL", true},
             {1014, 198, "Add New Application", true},         {1013, 197, "Find in Repository", false},
@@ -124,9 +124,9 @@ private slots:
             {32818, "E&xport To File", false}, {32808, "Save &As", false},
             {32777, "&Save", false},        {32779, "&Exit", true},
             {32820, "&Repository", false},  {32781, "&New Application", true},
-            {32780, "&Delete Application", false}, {32796, "&Username", false},
-            {32772, "Password/PIN", false}, {32826, "Note", false},
-            {32833, "Url", false},          {32837, "Extra Password/Sensitive Data", false},
+            {32780, "&Delete Application", false}, {32796, "&Username", true},
+            {32772, "Password/PIN", true}, {32826, "Note", true},
+            {32833, "Url", true},          {32837, "Extra Password/Sensitive Data", true},
             {57636, "Find", false},         {32825, "Expired Passwords", false},
             {32789, "&Log", true},          {32838, "Repository Info", true},
             {32782, "Hide Pass&word On Edit", true}, {32771, "Password &Generator", false},
