@@ -163,6 +163,30 @@ class StartupTest(SessionTestCase):
         self.assertLogHolds(session, repository, PASSPHRASE, "TrayIcon passphrase successfully entered.")
         self.assertIsNone(first.poll())
 
+    def test_protected_password_copy_is_pasted_once(self):
+        # Clipboard protection is on by default.
+        session = self.session()
+        repository = session.make_repository("Family.kvf", PASSPHRASE,
+                                             entries=[("Mail", {"username": "ann", "password": "pw1"})])
+        self.log_in(session, repository, PASSPHRASE)
+        main_window = session.wait_window(MAIN_WINDOW)
+        session.wait_no_window(LOGIN)
+        session.set_clipboard("copied before")
+
+        # A click into the tree (client area at 3,42 below the menu bar) and End choose its last
+        # row, the entry; then the copy password button (the ninth of the top row, 37 pixels apart).
+        session.focus(main_window)
+        session._xdotool("mousemove", "--window", str(main_window), "60", "75", "click", "1")
+        session.key(main_window, "End")
+        session._xdotool("mousemove", "--window", str(main_window), str(3 + 8 * 37 + 17), "45", "click", "1")
+
+        # One reader receives the password, the next one an empty text.
+        reads = []
+        wait_for(lambda: reads.append(session.clipboard()) or reads[-1] != "copied before", 10,
+                 "the protected copy on the clipboard")
+        self.assertEqual(reads[-1], "pw1")
+        self.assertEqual(session.clipboard(), "")
+
     def test_marker_library_beside_the_program_selects_italian(self):
         session = self.session(italian=True)
         repository = session.make_repository("Family.kvf", PASSPHRASE)
