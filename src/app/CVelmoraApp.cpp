@@ -35,7 +35,7 @@ int CVelmoraApp::run()
     QtFileDialogs files;
     SystemProcessExit exits;
     SystemDesktopLauncher launcher;
-    CVelmoraDlg window({dialogs, files, exits, launcher});
+    CVelmoraDlg window({dialogs, files, exits, launcher, SettingsLocations::forThisProcess(), systemTime, {}});
     dialogs.setParentWindow(&window);
     if (!arguments_.empty() && !arguments_.front().empty())
         window.setCommandLinePath(arguments_.front());

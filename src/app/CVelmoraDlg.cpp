@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMenuBar>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -158,11 +159,10 @@ void CVelmoraDlg::runCommand(int commandId)
 
 void CVelmoraDlg::copyField(int commandId)
 {
-    // Username and password: the real values, else what the edit shows unless it is the mask.
+    // Username and password: what the edit holds, or the real value where the edit shows the mask
+    // (an edit changed in edit mode, or emptied for a new entry, never gives an older value).
     const auto valueOrEditText = [](const QString& current, const QString& shown) {
-        if (!current.isEmpty())
-            return current;
-        return shown == QString::fromLatin1(PasswordMask) ? QString() : shown;
+        return shown == QString::fromLatin1(PasswordMask) ? current : shown;
     };
     QString value;
     const char* plainStatus = nullptr;
@@ -444,6 +444,7 @@ void CVelmoraDlg::onTrayLockTimer()
 {
     lock_.stopTrayLockTimer();
     lock_.setLocked(true);
+    concealContents(true);
     tray_.setIcon(main_picture::LockedIcon);
     tray_.setIdleIcon(main_picture::LockedIcon);
     emptyClipboardIfSet();
@@ -528,6 +529,7 @@ void CVelmoraDlg::unlock()
         log("TrayIcon passphrase successfully entered.");
         lock_.setLocked(false);
         lock_.setConcealed(false);
+        concealContents(false);
         tray_.setIcon(main_picture::WindowIcon);
         restoreFromTray();
     } catch (const ProcessExitRequested&) {
@@ -589,6 +591,26 @@ void CVelmoraDlg::closeToTray()
     onTrayLockTimer();
 }
 
+void CVelmoraDlg::concealContents(bool concealed)
+{
+    // A locked window may still be brought back by the desktop (its task bar entry, when there is
+    // no tray): it then shows nothing of the repository and offers no command.
+    ui_.client->setVisible(!concealed);
+    menuBar()->setEnabled(!concealed);
+}
+
+void CVelmoraDlg::requestUnlockIfLocked()
+{
+    if (!lock_.isLocked() || unlockQueued_ || startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen()))
+        return;
+    unlockQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        unlockQueued_ = false;
+        if (lock_.isLocked() && isVisible() && !isMinimized())
+            onShowRequested();
+    });
+}
+
 void CVelmoraDlg::closeEvent(QCloseEvent* event)
 {
     event->ignore();
@@ -604,15 +626,18 @@ void CVelmoraDlg::showEvent(QShowEvent* event)
         tray_.setIcon(main_picture::LockedIcon);
     if (startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen()))
         showStartupLoginAgain();
+    requestUnlockIfLocked();
 }
 
 void CVelmoraDlg::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // A window brought back from the task bar while the start-up login waits shows the login.
-    if (event->type() == QEvent::WindowStateChange && isVisible() && !isMinimized() &&
-        (startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen())))
+    if (event->type() != QEvent::WindowStateChange || !isVisible() || isMinimized())
+        return;
+    if (startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen()))
         showStartupLoginAgain();
+    requestUnlockIfLocked();
 }
 
 bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event)

@@ -101,6 +101,9 @@ public:
     // The close box (and the lock commands): the window goes to the tray, where it stays unlocked
     // for AskPassphraseTime minutes, or locks at once.
     void closeToTray();
+    void concealContents(bool concealed);
+    // A locked window shown again by the desktop runs the unlock first (queued).
+    void requestUnlockIfLocked();
     // Timer 2, and timer 1 once the start-up login is no longer pending: the repository locks.
     void onTrayLockTimer();
     // Timer 3: the inactivity check.
@@ -209,6 +212,7 @@ private:
     LockController lock_;
     bool startupLoginPending_ = false;
     bool startupLoginHidden_ = false;
+    bool unlockQueued_ = false;
 };
 
 }  // namespace kestrova::app

@@ -14,7 +14,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QMenuBar>
 #include <QTest>
 
 #include <climits>
@@ -358,6 +360,48 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         window.runCommand(command_id::CopyPassword);
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    }
+
+    void copiesNeverGiveAnEarlierEntrysSecret()
+    {
+        LockFixture f;
+        f.setOption("AntiClipMethod", 0);
+        CVelmoraDlg& window = f.start();
+        window.form().showEntry(QStringLiteral("Mail"));
+        // A password typed over in edit mode is copied as typed.
+        window.ui().editCheck->click();
+        window.ui().password->setText(QStringLiteral("typed"));
+        window.runCommand(command_id::CopyPassword);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("typed"));
+        // A form cleared for a new entry copies what is typed there, not Mail's password.
+        window.form().clear();
+        window.runCommand(command_id::CopyPassword);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        window.ui().username->setText(QStringLiteral("new user"));
+        window.runCommand(command_id::CopyUsername);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("new user"));
+    }
+
+    void aLockedWindowShownByTheDesktopAsksForThePassphraseFirst()
+    {
+        // Without a tray a locked window only minimises; bringing it back shows nothing of the
+        // repository until the unlock succeeded.
+        LockFixture f;
+        CVelmoraDlg& window = f.start();
+        window.form().showEntry(QStringLiteral("Mail"));
+        window.pressButton(button_id::Lock);
+        QVERIFY(window.isLocked());
+        QVERIFY(!window.ui().client->isVisible());
+        QVERIFY(!window.menuBar()->isEnabled());
+
+        bool wasUnlockDialog = false;
+        window.showNormal();  // queues the unlock; the answer below is queued after it
+        f.answerUnlock("secret", 1, &wasUnlockDialog);
+        QTRY_VERIFY(!window.isLocked());
+        QVERIFY(wasUnlockDialog);
+        QVERIFY(window.ui().client->isVisible());
+        QVERIFY(window.menuBar()->isEnabled());
+        QVERIFY(f.logHolds("TrayIcon passphrase successfully entered."));
     }
 
     void withClipboardProtectionTheCopiesAreProtected()
