@@ -113,9 +113,9 @@ const MainWindowUi::ButtonSpec* MainWindowUi::buttonSpecs(int& count)
 
 const MainWindowUi::ButtonSpec* MainWindowUi::buttonSpec(int id)
 {
-    for (const auto& spec : Buttons) {
-        if (spec.id == id)
-            return &spec;
+    for (const auto& item : Buttons) {
+        if (item.id == id)
+            return &item;
     }
     return nullptr;
 }
@@ -144,11 +144,11 @@ void MainWindowUi::build(QMainWindow& window)
 
 void MainWindowUi::buildLabels()
 {
-    for (const auto& spec : Labels) {
-        auto* label = numbered(new gui::CColorStatic(QString::fromLatin1(spec.text), client), spec.id, spec.role);
-        label->setBackgroundColor(WindowsColor(spec.background));
+    for (const auto& item : Labels) {
+        auto* label = numbered(new gui::CColorStatic(QString::fromLatin1(item.text), client), item.id, item.role);
+        label->setBackgroundColor(WindowsColor(item.background));
         label->setTextColor(WindowsColor(0x000000));
-        labels[spec.id] = label;
+        labels[item.id] = label;
     }
 }
 
@@ -193,13 +193,13 @@ void MainWindowUi::buildForm()
 void MainWindowUi::buildButtons()
 {
     int position = 0;
-    for (const auto& spec : Buttons) {
-        auto* button = numbered(new gui::CButtonST(client), spec.id, spec.role);
-        button->setBitmap(spec.bitmap);
-        button->setToolTip(translated(spec.tooltip));
+    for (const auto& item : Buttons) {
+        auto* button = numbered(new gui::CButtonST(client), item.id, item.role);
+        button->setBitmap(item.bitmap);
+        button->setToolTip(translated(item.tooltip));
         button->setGeometry(3 + position * ButtonStep, ButtonRowTop, ButtonSize, ButtonSize);
-        button->setEnabled(isOffered(spec.id));
-        buttons_[spec.id] = button;
+        button->setEnabled(isOffered(item.id));
+        buttons_[item.id] = button;
         ++position;
     }
 }
@@ -314,8 +314,8 @@ void MainWindowUi::resetTooltip(int buttonId)
     // The lock button tells what it does once it has been pressed.
     if (buttonId == button_id::Lock)
         button(buttonId)->setToolTip(translated("Lock Repository"));
-    else if (const ButtonSpec* spec = buttonSpec(buttonId))
-        button(buttonId)->setToolTip(translated(spec->tooltip));
+    else if (const ButtonSpec* item = buttonSpec(buttonId))
+        button(buttonId)->setToolTip(translated(item->tooltip));
 }
 
 void MainWindowUi::setButtonBitmap(int buttonId, int bitmapId)
