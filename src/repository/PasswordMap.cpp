@@ -145,7 +145,7 @@ std::vector<std::string> PasswordMap::names() const
     std::vector<std::string> result;
     result.reserve(table_.size());
     for (const auto& entry : table_)
-        result.push_back(entry.first);
+        result.emplace_back(entry.first);
     return result;
 }
 
@@ -154,7 +154,7 @@ UrlMatch PasswordMap::findByUrl(const std::string& text) const
     for (const auto& [name, packed] : table_) {
         ApplicationValues values = unpackValues(packed);
         if (values.url.find(text) != std::string::npos)
-            return {name, values.username, values.password, values.extraPassword};
+            return {std::string(name), values.username, values.password, values.extraPassword};
     }
     return {};
 }
@@ -172,7 +172,7 @@ std::string PasswordMap::buildPlaintext() const
     text.append(lockFlag_ ? LockWordOn : LockWordOff).append(identifier_);
     text.append(PassphraseOpen).append(passphrase_).append(ApplicationsBegin);
     for (const auto& [name, packed] : table_)
-        text.append(name).append(UsernameOpen).append(packed).append(ApplicationEnd);
+        text.append(std::string_view(name)).append(UsernameOpen).append(std::string_view(packed)).append(ApplicationEnd);
     text.append(FavouritesBegin);
     for (const auto& favourite : favourites_)
         text.append(favourite).append(FavouriteEnd);
@@ -223,19 +223,23 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
     if (isLegacyPlaintext(plaintext))
         plaintext = convertLegacyPlaintext(plaintext);
 
+    // The first place of each required separator, found once; the steps below start from them.
     const PlaintextSearches& search = searches();
     std::string_view text = plaintext;
-    if (search.applicationsBegin.find(text) == std::string_view::npos ||
-        search.treeBegin.find(text) == std::string_view::npos ||
-        search.favouritesBegin.find(text) == std::string_view::npos)
+    const size_t applicationsAt = search.applicationsBegin.find(text);
+    const size_t treeAtFirst = search.treeBegin.find(text);
+    const size_t favouritesAtFirst = search.favouritesBegin.find(text);
+    if (applicationsAt == std::string_view::npos || treeAtFirst == std::string_view::npos ||
+        favouritesAtFirst == std::string_view::npos)
         return ErrorMarker;
 
     // Header: lock word and identifier before the passphrase tag.
+    size_t start = 0;
     if (const size_t tag = text.find(PassphraseOpen); tag == std::string_view::npos) {
         lockFlag_ = false;
     } else {
         const std::string_view header = text.substr(0, tag);
-        text.remove_prefix(tag + PassphraseOpen.size());
+        start = tag + PassphraseOpen.size();
         if (const size_t on = header.find(LockWordOn); on != std::string_view::npos) {
             lockFlag_ = true;
             identifier_ = header.substr(on + LockWordOn.size());
@@ -247,28 +251,41 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
         }
     }
 
-    lastSerialisation_ = text;
-    const std::string recordedPassphrase(takeUntil(text, search.applicationsBegin));
+    // A separator's first place after `from`: the one found above when it lies there, else
+    // a search from there.
+    const auto firstFrom = [&text](const SeparatorSearch& separator, size_t found, size_t from) {
+        return found != std::string_view::npos && found >= from ? found : separator.find(text, from);
+    };
+    const size_t passphraseEnd = firstFrom(search.applicationsBegin, applicationsAt, start);
+    std::string recordedPassphrase(text.substr(start, passphraseEnd - start));
+    lastSerialisation_.assign(text.substr(start));
     passphrase_ = recordedPassphrase;
 
-    const size_t treeAt = search.treeBegin.find(text);
-    treeText_ = treeAt == std::string_view::npos ? std::string() : std::string(text.substr(treeAt + TreeBegin.size()));
-    text = text.substr(0, treeAt);
+    const size_t applicationsStart = passphraseEnd == std::string_view::npos ? text.size() : passphraseEnd + ApplicationsBegin.size();
+    size_t end = text.size();
+    const size_t treeAt = firstFrom(search.treeBegin, treeAtFirst, applicationsStart);
+    if (treeAt != std::string_view::npos) {
+        treeText_.assign(text.substr(treeAt + TreeBegin.size()));
+        end = treeAt;
+    } else {
+        treeText_.clear();
+    }
 
-    const size_t favouritesAt = search.favouritesBegin.find(text);
     std::string_view favouritesPart;
-    if (favouritesAt != std::string_view::npos) {
-        favouritesPart = text.substr(favouritesAt + FavouritesBegin.size());
-        text = text.substr(0, favouritesAt);
+    size_t favouritesAt = firstFrom(search.favouritesBegin, favouritesAtFirst, applicationsStart);
+    if (favouritesAt != std::string_view::npos && favouritesAt + FavouritesBegin.size() <= end) {
+        favouritesPart = text.substr(favouritesAt + FavouritesBegin.size(), end - favouritesAt - FavouritesBegin.size());
+        end = favouritesAt;
     }
     favourites_.clear();
     while (!favouritesPart.empty())
         favourites_.emplace_back(takeUntil(favouritesPart, search.favouriteEnd));
 
+    std::string_view applications = applicationsStart < end ? text.substr(applicationsStart, end - applicationsStart) : std::string_view();
     table_.clear();
-    while (!text.empty()) {
-        std::string_view entry = takeUntil(text, search.applicationEnd);
-        std::string_view name = takeUntil(entry, UsernameOpen);
+    while (!applications.empty()) {
+        std::string_view entry = takeUntil(applications, search.applicationEnd);
+        const std::string_view name = takeUntil(entry, UsernameOpen);
         // Saved files list the names in table order, so the end is the right place to insert.
         table_.insert_or_assign(table_.end(), std::string(name), std::string(entry));
     }
