@@ -559,6 +559,8 @@ void CVelmoraDlg::showStartupLoginAgain()
     }
     startupLoginHidden_ = false;
     startupLoginPending_ = false;
+    // The login is back in the user's hands: the start-up timer must not lock it later.
+    startupLoginTimer_.stop();
     loginDialog_->show();
     loginDialog_->raise();
     loginDialog_->activateWindow();

@@ -281,6 +281,26 @@ private slots:
         QVERIFY(stopped);
     }
 
+    void aLoginBroughtBackIsNotLockedByTheStartupTimer()
+    {
+        // "X" hides the login with a click (no key stops the timer); the desktop then brings
+        // the window back, and with it the login.
+        MainWindowFixture f;
+        f.setOption("FilePath", f.makeRepository("Family.kvf", "secret", {Mail}));
+        CVelmoraDlg& window = f.makeWindow();
+        bool stopped = false;
+        QTimer::singleShot(0, [&] {
+            MainWindowFixture::pressButton(window.loginDialog(), 1129);
+            window.showNormal();
+            stopped = !window.startupLoginTimer().isActive();
+        });
+        f.answerLogin("secret");
+        QVERIFY(window.initialise());
+        QVERIFY(stopped);
+        QVERIFY(!window.isLocked());
+        QVERIFY(!window.isConcealed());
+    }
+
     void aNewRepositoryKeepsItsPassphraseWithoutWritingAFile()
     {
         // The passphrase change of a repository that has no file yet: nothing to save, no error.
