@@ -33,14 +33,6 @@ void wipe(std::string& text)
     text.clear();
 }
 
-QPushButton* makeButton(const QString& text, int id, const QString& role, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    gui::setControlId(button, id, role);
-    button->setAutoDefault(false);
-    return button;
-}
-
 std::size_t characterCount(const std::string& storedText)
 {
     return std::size_t(gui::fromStoredText(storedText).toUcs4().size());
@@ -77,28 +69,17 @@ void CSoftKeyBoardDlg::buildControls()
     gui::setControlId(edit_, 1127, QStringLiteral("secret"));
     edit_->setMaxLength(MaxLength);
     editRow->addWidget(edit_, 1);
-    copyButton_ = makeButton(QStringLiteral("Copy"), 1009, QStringLiteral("copy"), this);
+    copyButton_ = gui::numberedButton(QStringLiteral("Copy"), 1009, QStringLiteral("copy"), this);
     copyButton_->hide();
     editRow->addWidget(copyButton_);
     layout->addLayout(editRow);
 
-    auto* keyPanel = new QWidget(this);
-    keyPanel->setObjectName(QStringLiteral("keys"));
-    keys_ = new SoftKeys(*edit_, *keyPanel);
-    layout->addWidget(keyPanel);
-
-    auto* buttonRow = new QHBoxLayout;
-    noKeyboard_ = new QCheckBox(QStringLiteral("No Keyboard"), this);
-    gui::setControlId(noKeyboard_, 1126, QStringLiteral("noKeyboard"));
-    buttonRow->addWidget(noKeyboard_);
-    buttonRow->addStretch(1);
-    okButton_ = makeButton(QStringLiteral("OK"), 1, QStringLiteral("ok"), this);
-    okButton_->setAutoDefault(true);
-    okButton_->setDefault(true);
-    buttonRow->addWidget(okButton_);
-    cancelButton_ = makeButton(QStringLiteral("&Cancel"), 2, QStringLiteral("cancel"), this);
-    buttonRow->addWidget(cancelButton_);
-    layout->addLayout(buttonRow);
+    const KeyboardDialogBody body = addKeyboardDialogBody(*layout, *edit_, 1126, this);
+    keys_ = body.keys;
+    noKeyboard_ = body.noKeyboard;
+    okButton_ = body.ok;
+    cancelButton_ = gui::numberedButton(QStringLiteral("&Cancel"), 2, QStringLiteral("cancel"), this);
+    body.buttonRow->addWidget(cancelButton_);
 
     connect(okButton_, &QPushButton::clicked, this, &CSoftKeyBoardDlg::onOk);
     connect(cancelButton_, &QPushButton::clicked, this, &CSoftKeyBoardDlg::onCancel);

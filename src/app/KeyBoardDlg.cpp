@@ -65,14 +65,6 @@ QLabel* makeLabel(const QString& text, int id, const QString& role, QWidget* par
     return label;
 }
 
-QPushButton* makeButton(const QString& text, int id, const QString& role, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    gui::setControlId(button, id, role);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 KeyBoardDlg::KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, bool firstAccess, QWidget* mainWindow)
@@ -107,7 +99,7 @@ void KeyBoardDlg::buildControls()
     gui::setControlId(pathEdit_, 1096, QStringLiteral("repositoryPath"));
     pathEdit_->setReadOnly(true);
     pathRow->addWidget(pathEdit_, 1);
-    changeFileButton_ = makeButton(QStringLiteral("Change File"), 1094, QStringLiteral("changeFile"), this);
+    changeFileButton_ = gui::numberedButton(QStringLiteral("Change File"), 1094, QStringLiteral("changeFile"), this);
     pathRow->addWidget(changeFileButton_);
     layout->addLayout(pathRow);
 
@@ -116,7 +108,7 @@ void KeyBoardDlg::buildControls()
     edit_ = new gui::CSecureEdit(this);
     gui::setControlId(edit_, 1002, QStringLiteral("passphrase"));
     passphraseRow->addWidget(edit_, 1);
-    passKeyButton_ = makeButton(QStringLiteral("PassKey"), 1102, QStringLiteral("passKey"), this);
+    passKeyButton_ = gui::numberedButton(QStringLiteral("PassKey"), 1102, QStringLiteral("passKey"), this);
     passphraseRow->addWidget(passKeyButton_);
     layout->addLayout(passphraseRow);
 
@@ -124,26 +116,15 @@ void KeyBoardDlg::buildControls()
     passKeyLoaded_->hide();
     layout->addWidget(passKeyLoaded_);
 
-    auto* keyPanel = new QWidget(this);
-    keyPanel->setObjectName(QStringLiteral("keys"));
-    keys_ = new SoftKeys(*edit_, *keyPanel);
-    layout->addWidget(keyPanel);
-
-    auto* buttonRow = new QHBoxLayout;
-    noKeyboard_ = new QCheckBox(QStringLiteral("No Keyboard"), this);
-    gui::setControlId(noKeyboard_, 1071, QStringLiteral("noKeyboard"));
-    buttonRow->addWidget(noKeyboard_);
-    buttonRow->addStretch(1);
-    okButton_ = makeButton(QStringLiteral("OK"), 1, QStringLiteral("ok"), this);
-    okButton_->setAutoDefault(true);
-    okButton_->setDefault(true);
-    buttonRow->addWidget(okButton_);
-    newButton_ = makeButton(QStringLiteral("&New"), 2, QStringLiteral("newOrCancel"), this);
-    buttonRow->addWidget(newButton_);
-    hideButton_ = makeButton(QStringLiteral("X"), 1129, QStringLiteral("hideToTray"), this);
+    const KeyboardDialogBody body = addKeyboardDialogBody(*layout, *edit_, 1071, this);
+    keys_ = body.keys;
+    noKeyboard_ = body.noKeyboard;
+    okButton_ = body.ok;
+    newButton_ = gui::numberedButton(QStringLiteral("&New"), 2, QStringLiteral("newOrCancel"), this);
+    body.buttonRow->addWidget(newButton_);
+    hideButton_ = gui::numberedButton(QStringLiteral("X"), 1129, QStringLiteral("hideToTray"), this);
     hideButton_->setMaximumWidth(32);
-    buttonRow->addWidget(hideButton_);
-    layout->addLayout(buttonRow);
+    body.buttonRow->addWidget(hideButton_);
 
     connect(okButton_, &QPushButton::clicked, this, &KeyBoardDlg::onOk);
     connect(newButton_, &QPushButton::clicked, this, &KeyBoardDlg::onNewOrCancel);

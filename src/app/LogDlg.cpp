@@ -21,14 +21,6 @@ QString translated(const char* english)
     return gui::fromStoredText(translate(english));
 }
 
-QPushButton* makeButton(const QString& text, int id, const QString& role, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    gui::setControlId(button, id, role);
-    button->setAutoDefault(false);
-    return button;
-}
-
 }  // namespace
 
 LogDlg::LogDlg(UserDialogs& dialogs, QWidget* parent) : LogDlg(dialogs, EventLog::instance(), parent) {}
@@ -55,9 +47,9 @@ LogDlg::LogDlg(UserDialogs& dialogs, EventLog& log, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* erase = makeButton(QStringLiteral("Erase"), 1022, QStringLiteral("erase"), this);
+    auto* erase = gui::numberedButton(QStringLiteral("Erase"), 1022, QStringLiteral("erase"), this);
     buttons->addWidget(erase);
-    auto* cancel = makeButton(QStringLiteral("&Cancel"), 2, QStringLiteral("cancel"), this);
+    auto* cancel = gui::numberedButton(QStringLiteral("&Cancel"), 2, QStringLiteral("cancel"), this);
     cancel->setDefault(true);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

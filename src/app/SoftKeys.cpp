@@ -4,8 +4,11 @@
 #include "settings/Translation.h"
 #include "tools/gui/CSecureEdit.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -238,6 +241,28 @@ void SoftKeys::onEditChanged()
     wipe(typed_);
     typed_ = edit_.realText();
     emit editedByKeyboard();
+}
+
+KeyboardDialogBody addKeyboardDialogBody(QVBoxLayout& layout, gui::CSecureEdit& edit, int noKeyboardId,
+                                         QWidget* dialog)
+{
+    KeyboardDialogBody body{};
+    auto* keyPanel = new QWidget(dialog);
+    keyPanel->setObjectName(QStringLiteral("keys"));
+    body.keys = new SoftKeys(edit, *keyPanel);
+    layout.addWidget(keyPanel);
+
+    body.buttonRow = new QHBoxLayout;
+    body.noKeyboard = new QCheckBox(QStringLiteral("No Keyboard"), dialog);
+    gui::setControlId(body.noKeyboard, noKeyboardId, QStringLiteral("noKeyboard"));
+    body.buttonRow->addWidget(body.noKeyboard);
+    body.buttonRow->addStretch(1);
+    body.ok = gui::numberedButton(QStringLiteral("OK"), 1, QStringLiteral("ok"), dialog);
+    body.ok->setAutoDefault(true);
+    body.ok->setDefault(true);
+    body.buttonRow->addWidget(body.ok);
+    layout.addLayout(body.buttonRow);
+    return body;
 }
 
 }  // namespace kestrova::app

@@ -5,7 +5,10 @@
 
 #include <span>
 
+class QCheckBox;
+class QHBoxLayout;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace kestrova::gui {
@@ -96,5 +99,16 @@ private:
     bool shift_ = false;
     bool special_ = false;
 };
+
+// What both keyboard dialogs show below their secure edit: the on-screen keys, then a row with
+// "No Keyboard" and the default "OK" button. Each dialog adds its further buttons to the row.
+struct KeyboardDialogBody {
+    SoftKeys* keys;
+    QCheckBox* noKeyboard;
+    QPushButton* ok;
+    QHBoxLayout* buttonRow;
+};
+KeyboardDialogBody addKeyboardDialogBody(QVBoxLayout& layout, gui::CSecureEdit& edit, int noKeyboardId,
+                                         QWidget* dialog);
 
 }  // namespace kestrova::app

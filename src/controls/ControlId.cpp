@@ -1,5 +1,6 @@
 #include "controls/ControlId.h"
 
+#include <QPushButton>
 #include <QVariant>
 
 namespace kestrova::gui {
@@ -24,6 +25,14 @@ QObject* findControl(const QObject* parent, int id)
             return child;
     }
     return nullptr;
+}
+
+QPushButton* numberedButton(const QString& text, int id, const QString& role, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    setControlId(button, id, role);
+    button->setAutoDefault(false);
+    return button;
 }
 
 }  // namespace kestrova::gui

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
+
 namespace kestrova::gui {
 
 // Every numbered control (and menu command) carries its number as the dynamic property
@@ -18,6 +20,10 @@ int controlId(const QObject* object);
 
 // The first object below `parent` (children, grandchildren, ...) with number `id`; null if none.
 QObject* findControl(const QObject* parent, int id);
+
+// A push button with a number; it never becomes the default button on its own (dialogs choose
+// their default button themselves).
+QPushButton* numberedButton(const QString& text, int id, const QString& role, QWidget* parent);
 
 template <class Control>
 Control* findControl(const QObject* parent, int id)
