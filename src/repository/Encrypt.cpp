@@ -20,7 +20,8 @@ std::string untilFirstZero(const std::string& text)
     return std::string(text.c_str());
 }
 
-std::string aesTransform(const std::string& passphrase, const std::string& input)
+// Runs the AES form over `bytes` in place: counter mode encrypts and decrypts alike.
+void aesTransform(const std::string& passphrase, std::string& bytes)
 {
     using namespace CryptoPP;
     const std::string password = untilFirstZero(passphrase);
@@ -34,11 +35,8 @@ std::string aesTransform(const std::string& passphrase, const std::string& input
     CTR_Mode<AES>::Encryption counterMode;
     counterMode.SetKeyWithIV(material, 32, material + 32, 16);
 
-    std::string output(input.size(), '\0');
-    if (!input.empty())
-        counterMode.ProcessData(reinterpret_cast<byte*>(output.data()),
-                                reinterpret_cast<const byte*>(input.data()), input.size());
-    return output;
+    auto* data = reinterpret_cast<byte*>(bytes.data());
+    counterMode.ProcessData(data, data, bytes.size());
 }
 
 }  // namespace
@@ -47,9 +45,11 @@ Encrypt::Encrypt(std::string filePath, int type) : filePath_(std::move(filePath)
 
 std::string Encrypt::encryptToBytes(const std::string& passphrase, const std::string& plaintext) const
 {
-    const std::string text = untilFirstZero(plaintext);
-    if (isAes())
-        return aesTransform(passphrase, text);
+    std::string text = untilFirstZero(plaintext);
+    if (isAes()) {
+        aesTransform(passphrase, text);
+        return text;
+    }
 
     using namespace CryptoPP;
     std::string ciphertext;
@@ -58,10 +58,12 @@ std::string Encrypt::encryptToBytes(const std::string& passphrase, const std::st
     return ciphertext;
 }
 
-std::string Encrypt::decryptBytes(const std::string& passphrase, const std::string& ciphertext) const
+std::string Encrypt::decryptBytes(const std::string& passphrase, std::string ciphertext) const
 {
-    if (isAes())
-        return aesTransform(passphrase, ciphertext);
+    if (isAes()) {
+        aesTransform(passphrase, ciphertext);
+        return ciphertext;
+    }
 
     using namespace CryptoPP;
     std::string plaintext;
@@ -82,10 +84,10 @@ bool Encrypt::encryptToFile(const std::string& passphrase, const std::string& pl
 
 std::string Encrypt::decryptFromFile(const std::string& passphrase) const
 {
-    const auto ciphertext = readWholeFile(filePath_);
+    auto ciphertext = readWholeFile(filePath_);
     if (!ciphertext)
         return "";
-    return decryptBytes(passphrase, *ciphertext);
+    return decryptBytes(passphrase, std::move(*ciphertext));
 }
 
 std::string encryptionTypeName(int type)

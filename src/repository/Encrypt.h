@@ -38,7 +38,7 @@ public:
 
     // The same transformations on memory, for callers that keep the bytes themselves.
     std::string encryptToBytes(const std::string& passphrase, const std::string& plaintext) const;
-    std::string decryptBytes(const std::string& passphrase, const std::string& ciphertext) const;
+    std::string decryptBytes(const std::string& passphrase, std::string ciphertext) const;
 
     const std::string& filePath() const { return filePath_; }
     int type() const { return type_; }

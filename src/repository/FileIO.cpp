@@ -14,14 +14,19 @@ std::optional<std::string> readWholeFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
+    // The reported size is read straight into the string; then blocks until the end, so files
+    // that grow or report no size still come whole.
     std::string bytes;
     in.seekg(0, std::ios::end);
-    if (const std::streamoff size = in.tellg(); size > 0)
-        bytes.reserve(static_cast<size_t>(size));
+    const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
-    // Read in blocks until the end, so files that grow or report no size still come whole.
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
     char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
+    while (in && (in.read(block, sizeof block) || in.gcount() > 0))
         bytes.append(block, static_cast<size_t>(in.gcount()));
     if (in.bad())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "repository/PasswordMap.h"
 
 #include "repository/Encrypt.h"
+#include "repository/PlaintextParser.h"
 #include "repository/RepositoryFormat.h"
 #include "repository/SecureRandom.h"
 #include "repository/TextModel.h"
@@ -10,51 +11,6 @@
 namespace kestrova {
 
 using namespace format;
-
-namespace {
-
-size_t findIn(std::string_view text, std::string_view separator)
-{
-    return text.find(separator);
-}
-
-size_t findIn(std::string_view text, const SeparatorSearch& separator)
-{
-    return separator.find(text);
-}
-
-// Splits `text` at the first `separator`: returns what precedes it and moves `text` past it.
-// Without the separator the whole text is returned and `text` becomes empty.
-template <typename Separator>
-std::string_view takeUntil(std::string_view& text, const Separator& separator)
-{
-    const size_t found = findIn(text, separator);
-    if (found == std::string_view::npos) {
-        std::string_view all = text;
-        text = {};
-        return all;
-    }
-    std::string_view head = text.substr(0, found);
-    text.remove_prefix(found + separator.size());
-    return head;
-}
-
-// Searches for the separators that recur through a whole repository plaintext.
-struct PlaintextSearches {
-    SeparatorSearch applicationsBegin{ApplicationsBegin};
-    SeparatorSearch treeBegin{TreeBegin};
-    SeparatorSearch favouritesBegin{FavouritesBegin};
-    SeparatorSearch applicationEnd{ApplicationEnd};
-    SeparatorSearch favouriteEnd{FavouriteEnd};
-};
-
-const PlaintextSearches& searches()
-{
-    static const PlaintextSearches instance;
-    return instance;
-}
-
-}  // namespace
 
 std::string makeRepositoryIdentifier()
 {
@@ -99,7 +55,7 @@ std::string PasswordMap::packValues(const ApplicationValues& v)
     return packed;
 }
 
-ApplicationValues PasswordMap::unpackValues(const std::string& packed)
+ApplicationValues PasswordMap::unpackValues(std::string_view packed)
 {
     // Older files lack the last separators: the URL, or else the expiration, then runs to the end.
     ApplicationValues values;
@@ -117,78 +73,121 @@ bool PasswordMap::addApplication(const std::string& name, const ApplicationValue
 {
     if (name.empty())
         return false;
-    table_.try_emplace(name, packValues(values));
+    table_.insert(name, packValues(values));
     return true;
 }
 
 void PasswordMap::setApplication(const std::string& name, const ApplicationValues& values)
 {
     if (!name.empty())
-        table_[name] = packValues(values);
+        table_.assign(name, packValues(values));
 }
 
 ApplicationValues PasswordMap::getApplication(const std::string& name) const
 {
-    auto found = table_.find(name);
-    if (name.empty() || found == table_.end())
-        return {};
-    return unpackValues(found->second);
+    const auto packed = name.empty() ? std::nullopt : table_.find(name);
+    return packed ? unpackValues(*packed) : ApplicationValues{};
 }
 
 int PasswordMap::deleteApplication(const std::string& name)
 {
-    return table_.erase(name) == 1 ? 1 : 0;
+    return table_.erase(name) ? 1 : 0;
 }
 
 std::vector<std::string> PasswordMap::names() const
 {
     std::vector<std::string> result;
     result.reserve(table_.size());
-    for (const auto& entry : table_)
-        result.emplace_back(entry.first);
+    table_.forEach([&result](std::string_view name, std::string_view) {
+        result.emplace_back(name);
+        return true;
+    });
     return result;
 }
 
 UrlMatch PasswordMap::findByUrl(const std::string& text) const
 {
-    for (const auto& [name, packed] : table_) {
+    UrlMatch match;
+    table_.forEach([&](std::string_view name, std::string_view packed) {
         ApplicationValues values = unpackValues(packed);
-        if (values.url.find(text) != std::string::npos)
-            return {std::string(name), values.username, values.password, values.extraPassword};
-    }
-    return {};
+        if (values.url.find(text) == std::string::npos)
+            return true;
+        match = {std::string(name), values.username, values.password, values.extraPassword};
+        return false;
+    });
+    return match;
+}
+
+void PasswordMap::setLastSerialisation(std::string text)
+{
+    serialisedText_ = std::make_shared<const std::string>(std::move(text));
+    lastSerialisation_ = *serialisedText_;
 }
 
 std::string PasswordMap::buildPlaintext() const
 {
     std::string text;
+    buildPlaintext(text, nullptr);
+    return text;
+}
+
+void PasswordMap::buildPlaintext(std::string& text, ApplicationTable::Listing* entries) const
+{
+    text.clear();
     size_t size = 100 + passphrase_.size() + treeText_.size();
-    for (const auto& [name, packed] : table_)
+    table_.forEach([&size](std::string_view name, std::string_view packed) {
         size += name.size() + packed.size() + UsernameOpen.size() + ApplicationEnd.size();
+        return true;
+    });
     for (const auto& favourite : favourites_)
         size += favourite.size() + FavouriteEnd.size();
     text.reserve(size);
 
+    // Offsets first: the views are made once the text has its final place.
+    struct Placement {
+        size_t name, nameSize, packed, packedSize;
+    };
+    std::vector<Placement> placements;
+    if (entries)
+        placements.reserve(table_.size());
+
     text.append(lockFlag_ ? LockWordOn : LockWordOff).append(identifier_);
     text.append(PassphraseOpen).append(passphrase_).append(ApplicationsBegin);
-    for (const auto& [name, packed] : table_)
-        text.append(std::string_view(name)).append(UsernameOpen).append(std::string_view(packed)).append(ApplicationEnd);
+    table_.forEach([&](std::string_view name, std::string_view packed) {
+        const size_t at = text.size();
+        text.append(name).append(UsernameOpen).append(packed).append(ApplicationEnd);
+        if (entries)
+            placements.push_back({at, name.size(), at + name.size() + UsernameOpen.size(), packed.size()});
+        return true;
+    });
     text.append(FavouritesBegin);
     for (const auto& favourite : favourites_)
         text.append(favourite).append(FavouriteEnd);
     text.append(TreeBegin).append(treeText_);
-    return text;
+
+    if (entries) {
+        entries->reserve(placements.size());
+        for (const Placement& place : placements)
+            entries->append(std::string_view(text).substr(place.name, place.nameSize),
+                            std::string_view(text).substr(place.packed, place.packedSize));
+    }
 }
 
 bool PasswordMap::save(bool encrypt, const std::string& textPath, const std::string& targetPath)
 {
     if (passphrase_.empty() && textPath.empty() && !encrypt)
         return false;
-    lastSerialisation_ = buildPlaintext();
+    // The new plaintext becomes the last serialisation, and the table is folded into it.
+    auto plaintext = std::make_shared<std::string>();
+    ApplicationTable::Listing entries;
+    buildPlaintext(*plaintext, &entries);
+    table_.adopt(plaintext, std::move(entries));
+    serialisedText_ = plaintext;
+    lastSerialisation_ = *plaintext;
     if (!encrypt)
-        return writeTextModel(textPath, filePath_, lastSerialisation_);
+        return writeTextModel(textPath, filePath_, *plaintext);
     const std::string& target = targetPath.empty() ? filePath_ : targetPath;
-    return Encrypt(target, encryptionType_).encryptToFile(passphrase_, lastSerialisation_);
+    return Encrypt(target, encryptionType_).encryptToFile(passphrase_, *plaintext);
 }
 
 std::string PasswordMap::load(const std::string& passphrase, bool fromMemory)
@@ -211,85 +210,34 @@ bool PasswordMap::importTextModel(const std::string& path)
     auto serialisation = parseTextModel(*model);
     if (!serialisation)
         return false;
-    lastSerialisation_ = std::move(*serialisation);
+    setLastSerialisation(std::move(*serialisation));
     return load(passphrase_, true) != ErrorMarker;
 }
 
 std::string PasswordMap::parsePlaintext(std::string plaintext)
 {
     // The envelope hands over a zero-terminated string.
-    if (const size_t zero = plaintext.find('\0'); zero != std::string::npos)
-        plaintext.resize(zero);
-    if (isLegacyPlaintext(plaintext))
+    const PlaintextExtent extent = measurePlaintext(plaintext);
+    plaintext.resize(extent.length);
+    if (extent.legacy)
         plaintext = convertLegacyPlaintext(plaintext);
 
-    // The first place of each required separator, found once; the steps below start from them.
-    const PlaintextSearches& search = searches();
-    std::string_view text = plaintext;
-    const size_t applicationsAt = search.applicationsBegin.find(text);
-    const size_t treeAtFirst = search.treeBegin.find(text);
-    const size_t favouritesAtFirst = search.favouritesBegin.find(text);
-    if (applicationsAt == std::string_view::npos || treeAtFirst == std::string_view::npos ||
-        favouritesAtFirst == std::string_view::npos)
+    // The table and the last serialisation keep views into the plaintext instead of copies.
+    auto shared = std::make_shared<const std::string>(std::move(plaintext));
+    std::optional<ParsedPlaintext> parsed = parseRepositoryPlaintext(*shared);
+    if (!parsed)
         return ErrorMarker;
 
-    // Header: lock word and identifier before the passphrase tag.
-    size_t start = 0;
-    if (const size_t tag = text.find(PassphraseOpen); tag == std::string_view::npos) {
-        lockFlag_ = false;
-    } else {
-        const std::string_view header = text.substr(0, tag);
-        start = tag + PassphraseOpen.size();
-        if (const size_t on = header.find(LockWordOn); on != std::string_view::npos) {
-            lockFlag_ = true;
-            identifier_ = header.substr(on + LockWordOn.size());
-        } else if (const size_t off = header.find(LockWordOff); off != std::string_view::npos) {
-            lockFlag_ = false;
-            identifier_ = header.substr(off + LockWordOff.size());
-        } else {
-            lockFlag_ = false;
-        }
-    }
-
-    // A separator's first place after `from`: the one found above when it lies there, else
-    // a search from there.
-    const auto firstFrom = [&text](const SeparatorSearch& separator, size_t found, size_t from) {
-        return found != std::string_view::npos && found >= from ? found : separator.find(text, from);
-    };
-    const size_t passphraseEnd = firstFrom(search.applicationsBegin, applicationsAt, start);
-    std::string recordedPassphrase(text.substr(start, passphraseEnd - start));
-    lastSerialisation_.assign(text.substr(start));
-    passphrase_ = recordedPassphrase;
-
-    const size_t applicationsStart = passphraseEnd == std::string_view::npos ? text.size() : passphraseEnd + ApplicationsBegin.size();
-    size_t end = text.size();
-    const size_t treeAt = firstFrom(search.treeBegin, treeAtFirst, applicationsStart);
-    if (treeAt != std::string_view::npos) {
-        treeText_.assign(text.substr(treeAt + TreeBegin.size()));
-        end = treeAt;
-    } else {
-        treeText_.clear();
-    }
-
-    std::string_view favouritesPart;
-    size_t favouritesAt = firstFrom(search.favouritesBegin, favouritesAtFirst, applicationsStart);
-    if (favouritesAt != std::string_view::npos && favouritesAt + FavouritesBegin.size() <= end) {
-        favouritesPart = text.substr(favouritesAt + FavouritesBegin.size(), end - favouritesAt - FavouritesBegin.size());
-        end = favouritesAt;
-    }
-    favourites_.clear();
-    while (!favouritesPart.empty())
-        favourites_.emplace_back(takeUntil(favouritesPart, search.favouriteEnd));
-
-    std::string_view applications = applicationsStart < end ? text.substr(applicationsStart, end - applicationsStart) : std::string_view();
-    table_.clear();
-    while (!applications.empty()) {
-        std::string_view entry = takeUntil(applications, search.applicationEnd);
-        const std::string_view name = takeUntil(entry, UsernameOpen);
-        // Saved files list the names in table order, so the end is the right place to insert.
-        table_.insert_or_assign(table_.end(), std::string(name), std::string(entry));
-    }
-    return recordedPassphrase;
+    lockFlag_ = parsed->lockFlag;
+    if (parsed->identifier)
+        identifier_ = *parsed->identifier;
+    passphrase_ = parsed->passphrase;
+    serialisedText_ = shared;
+    lastSerialisation_ = parsed->serialisation;
+    treeText_ = parsed->treeText;
+    favourites_.assign(parsed->favourites.begin(), parsed->favourites.end());
+    table_.adopt(std::move(shared), std::move(parsed->applications));
+    return passphrase_;
 }
 
 }  // namespace kestrova

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <map>
+#include "repository/ApplicationTable.h"
+
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrova {
@@ -48,15 +51,15 @@ public:
     void setTreeText(std::string text) { treeText_ = std::move(text); }
     const std::vector<std::string>& favourites() const { return favourites_; }
     void setFavourites(const std::vector<std::string>& names);
-    const std::string& lastSerialisation() const { return lastSerialisation_; }
-    void setLastSerialisation(std::string text) { lastSerialisation_ = std::move(text); }
+    std::string_view lastSerialisation() const { return lastSerialisation_; }
+    void setLastSerialisation(std::string text);
     int entryCount() const { return static_cast<int>(table_.size()); }
 
     // Applications
     bool addApplication(const std::string& name, const ApplicationValues& values);
     void setApplication(const std::string& name, const ApplicationValues& values);
     ApplicationValues getApplication(const std::string& name) const;
-    bool hasApplication(const std::string& name) const { return table_.count(name) != 0; }
+    bool hasApplication(const std::string& name) const { return table_.contains(name); }
     int deleteApplication(const std::string& name);
     std::vector<std::string> names() const;
     UrlMatch findByUrl(const std::string& text) const;
@@ -81,15 +84,22 @@ public:
     std::string parsePlaintext(std::string plaintext);
 
     static std::string packValues(const ApplicationValues& values);
-    static ApplicationValues unpackValues(const std::string& packed);
+    static ApplicationValues unpackValues(std::string_view packed);
 
 private:
-    std::map<std::string, std::string> table_;
+    // Builds the plaintext into `text`; `entries` (when given) receives views of each
+    // application's name and packed value in it.
+    void buildPlaintext(std::string& text, ApplicationTable::Listing* entries) const;
+
+    ApplicationTable table_;
     std::string passphrase_;
     std::vector<std::string> favourites_;
     std::string treeText_;
     std::string filePath_;
-    std::string lastSerialisation_;
+    // The last serialisation is a view into a text shared with the table, which views the same
+    // plaintext for its applications.
+    std::shared_ptr<const std::string> serialisedText_;
+    std::string_view lastSerialisation_;
     bool lockFlag_ = false;
     std::string identifier_;
     int encryptionType_ = 0;
