@@ -1,6 +1,5 @@
 #include "app/CExportDlg.h"
 
-#include "app/MainWindowTexts.h"
 #include "controls/ControlId.h"
 #include "controls/StoredText.h"
 
@@ -33,10 +32,10 @@ const char* filterOf(ExportFormat format)
 CExportDlg::CExportDlg(FileDialogs& files, QWidget* parent) : QDialog(parent), files_(files)
 {
     gui::setControlId(this, DialogId, QStringLiteral("exportDialog"));
-    setWindowTitle(translated("Export Repository"));
+    setWindowTitle(QStringLiteral("Export Repository"));
 
     auto* layout = new QVBoxLayout(this);
-    auto* warning = new QLabel(translated(" You can export Repository to an intelligible file.\n"
+    auto* warning = new QLabel(QStringLiteral(" You can export Repository to an intelligible file.\n"
                                           " WARNING: this operation can be unsafe if you\n"
                                           " want to keep secret data safe."),
                                this);
@@ -59,17 +58,17 @@ CExportDlg::CExportDlg(FileDialogs& files, QWidget* parent) : QDialog(parent), f
     pathEdit_->setReadOnly(true);
     pathEdit_->setMinimumWidth(320);
     pathRow->addWidget(pathEdit_, 1);
-    auto* browse = gui::numberedButton(translated("Browse"), 1022, QStringLiteral("browse"), this);
+    auto* browse = gui::numberedButton(QStringLiteral("Browse"), 1022, QStringLiteral("browse"), this);
     pathRow->addWidget(browse);
     layout->addLayout(pathRow);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    ok_ = gui::numberedButton(translated("OK"), 1, QStringLiteral("ok"), this);
+    ok_ = gui::numberedButton(QStringLiteral("OK"), 1, QStringLiteral("ok"), this);
     ok_->setDefault(true);
     ok_->setEnabled(false);  // until a file has been chosen
     buttons->addWidget(ok_);
-    auto* cancel = gui::numberedButton(translated("Cancel"), 2, QStringLiteral("cancel"), this);
+    auto* cancel = gui::numberedButton(QStringLiteral("Cancel"), 2, QStringLiteral("cancel"), this);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
@@ -81,9 +80,9 @@ CExportDlg::CExportDlg(FileDialogs& files, QWidget* parent) : QDialog(parent), f
 // A radio with its caption and, below it and indented, the line that says what the format is for.
 QRadioButton* CExportDlg::addFormatChoice(const char* caption, const char* description, int id, const QString& role)
 {
-    auto* radio = new QRadioButton(translated(caption), this);
+    auto* radio = new QRadioButton(QString::fromLatin1(caption), this);
     gui::setControlId(radio, id, role);
-    auto* explanation = new QLabel(translated(description), this);
+    auto* explanation = new QLabel(QString::fromLatin1(description), this);
     explanation->setObjectName(role + QStringLiteral("Description"));
     explanation->setBuddy(radio);
     explanation->setContentsMargins(radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) + 6, 0, 0, 0);

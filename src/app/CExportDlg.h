@@ -18,6 +18,7 @@ enum class ExportFormat { TextModel, Csv, Xml };
 // The export dialog (dialog 185): the format (text model 1017, CSV 1018, XML 1019) and the file
 // to write, chosen with "Browse" (1022) and shown read-only in 1089. OK (1) stays disabled until
 // a file has been chosen; it then records the selected format and accepts. Cancel (2) rejects.
+// Like every dialog layout, its texts stay English in both languages.
 class CExportDlg : public QDialog {
     Q_OBJECT
 

@@ -146,6 +146,13 @@ void CVelmoraDlg::runCommand(int commandId)
     case command_id::About:
     case command_id::SystemAbout: showAbout(); break;
     case command_id::Exit: exitProgram(); break;
+    case command_id::Save: saveEntryAndRepository(); break;
+    case command_id::SaveAs: saveRepositoryAs(); break;
+    case command_id::DeleteApplication: deleteApplication(); break;
+    case command_id::NewRepository: newRepository(); break;
+    case command_id::Open: openRepository(); break;
+    case command_id::Import: importRepository(); break;
+    case command_id::Export: exportRepository(); break;
     case command_id::Lock: lockRepository(); break;
     case command_id::CopyUsername:
     case command_id::CopyPassword:
@@ -159,24 +166,19 @@ void CVelmoraDlg::runCommand(int commandId)
 
 void CVelmoraDlg::copyField(int commandId)
 {
-    // Username and password: what the edit holds, or the real value where the edit shows the mask
-    // (an edit changed in edit mode, or emptied for a new entry, never gives an older value).
-    const auto valueOrEditText = [](const QString& current, const QString& shown) {
-        return shown == QString::fromLatin1(PasswordMask) ? current : shown;
-    };
     QString value;
     const char* plainStatus = nullptr;
     const char* protectedStatus = nullptr;
     switch (commandId) {
     case command_id::CopyUsername:
         ui_.resetTooltip(button_id::CopyUsername);
-        value = valueOrEditText(form_->currentUsername(), ui_.username->text());
+        value = form_->usernameValue();
         plainStatus = "Username copied to Clipboard.";
         protectedStatus = "Username safely copied to Clipboard.";
         break;
     case command_id::CopyPassword:
         ui_.resetTooltip(button_id::CopyPassword);
-        value = valueOrEditText(form_->currentPassword(), ui_.password->text());
+        value = form_->passwordValue();
         plainStatus = "Password copied to Clipboard.";
         protectedStatus = "Password safely copied to Clipboard.";
         break;
@@ -370,16 +372,21 @@ bool CVelmoraDlg::chooseNewRepositoryPath()
     const std::string& path = *chosen;
     form_->showPath(path);
     repository_->setPathAndType(path, repository_->encryptionType());
-    if (settings_.filePath().empty()) {
-        const QString question = translated("Do you want that ") + gui::fromStoredText(path) +
-                                 translated(" becomes the default repository?");
-        if (services_.dialogs.askYesNo(question) == DialogAnswer::Yes) {
-            settings_.setFilePath(path);
-            settings_.save();
-        }
-    }
+    askToMakeDefault(path);
     EventLog::instance().openForRepository(path);
     return true;
+}
+
+void CVelmoraDlg::askToMakeDefault(const std::string& path)
+{
+    if (!settings_.filePath().empty())
+        return;
+    const QString question = translated("Do you want that ") + gui::fromStoredText(path) +
+                             translated(" becomes the default repository?");
+    if (services_.dialogs.askYesNo(question) == DialogAnswer::Yes) {
+        settings_.setFilePath(path);
+        settings_.save();
+    }
 }
 
 void CVelmoraDlg::makeAutomaticBackup()

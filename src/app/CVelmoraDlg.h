@@ -21,6 +21,7 @@
 
 namespace kestrova {
 class PasswordMap;
+struct ApplicationValues;
 }
 
 namespace kestrova::app {
@@ -165,6 +166,27 @@ private:
     void loadRepositoryTree();
     void loadDefaultTree();
     void finishStart();
+
+    // Repository file commands (CVelmoraDlgFileCommands.cpp)
+    // Save entry and repository: the shown entry goes into the repository, which is saved.
+    void saveEntryAndRepository();
+    void saveWithoutEntry(const ApplicationValues& values);
+    void saveRepositoryAs();
+    void deleteApplication();
+    void newRepository();
+    void openRepository();
+    // The login for another repository, then the repository itself; a wrong passphrase ends the
+    // program. False when the file cannot be read or the login was cancelled.
+    bool loadAnotherRepository(const std::string& path);
+    void failLoadingAnother(const std::string& path, int exitCode);
+    void importRepository();
+    void exportRepository();
+    // Saves to the repository's file; "Save Error : check file path" when that fails.
+    bool writeRepository();
+    // The favourites box and the tree from the open repository.
+    void refillFromRepository();
+    // When no default repository is set, asks whether `path` becomes it.
+    void askToMakeDefault(const std::string& path);
 
     // Commands
     void connectCommands();

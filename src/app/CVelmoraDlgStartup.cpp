@@ -182,6 +182,8 @@ void CVelmoraDlg::finishStart()
     log(login_text::BeginLog);
     ui_.editCheck->setChecked(false);
     ui_.expiresCheck->setChecked(false);
+    // Nothing to save yet: the Save command waits for a change.
+    form_->setModified(false);
     ui_.path->setBackgroundColor(PathBackground);
     ui_.status->setBackgroundColor(StatusBackground);
     form_->showPath(repository_->filePath());

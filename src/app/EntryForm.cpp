@@ -351,6 +351,38 @@ bool EntryForm::setPasswordFromOtherWindow(const QString& password)
     return true;
 }
 
+void EntryForm::setCurrentValues(const QString& username, const QString& password)
+{
+    currentUsername_ = username;
+    currentPassword_ = password;
+}
+
+QString EntryForm::usernameValue() const
+{
+    return ui_.username->text() == mask() ? currentUsername_ : ui_.username->text();
+}
+
+QString EntryForm::passwordValue() const
+{
+    return ui_.password->text() == mask() ? currentPassword_ : ui_.password->text();
+}
+
+std::string EntryForm::expiryText() const
+{
+    if (!ui_.expiresCheck->isChecked())
+        return {};
+    const QDateTime when(ui_.expiryDate->date(), ui_.expiryTime->time());
+    return when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString();
+}
+
+std::vector<std::string> EntryForm::favouriteNames() const
+{
+    std::vector<std::string> names;
+    for (int index = 1; index < ui_.favourites->count(); ++index)
+        names.push_back(gui::toStoredText(ui_.favourites->itemText(index)));
+    return names;
+}
+
 void EntryForm::addFavourites(const std::vector<std::string>& names)
 {
     for (std::size_t index = 0; index < names.size() && ui_.favourites->count() < MaxFavouriteItems; ++index) {

@@ -65,6 +65,16 @@ public:
     bool isEditing() const;
     const QString& currentPassword() const { return currentPassword_; }
     const QString& currentUsername() const { return currentUsername_; }
+    // The shown entry's values become the current ones (after a save).
+    void setCurrentValues(const QString& username, const QString& password);
+    // What the username and password edits hold, or the real value where an edit shows the mask
+    // (an edit changed in edit mode, or emptied for a new entry, never gives an older value).
+    QString usernameValue() const;
+    QString passwordValue() const;
+    // The expiry the pickers show, "DD/MM/YYYY HH:MM:SS", when "Expires" is checked; else empty.
+    std::string expiryText() const;
+    // The names of the favourites box after "New Application", in order.
+    std::vector<std::string> favouriteNames() const;
     bool isModified() const { return modified_; }
     void setModified(bool modified);
     bool isEntryShown() const { return entryShown_; }

@@ -56,13 +56,9 @@ constexpr MainWindowUi::ButtonSpec Buttons[] = {
 const std::set<int>& notOffered()
 {
     static const std::set<int> ids{
-        button_id::EditRepository, button_id::Strength,
-        button_id::Save, button_id::Find, button_id::DeleteApplication, button_id::GeneratePassKey,
-        button_id::Generator, button_id::Options, button_id::Expired, button_id::OpenRepository,
-        button_id::Import, button_id::Export, button_id::InstallToUsb,
-        command_id::NewRepository, command_id::Open, command_id::GeneratePassKey,
-        command_id::InstallToUsb, command_id::Import, command_id::Export, command_id::SaveAs, command_id::Save,
-        command_id::EditRepository, command_id::DeleteApplication, command_id::Find,
+        button_id::EditRepository, button_id::Strength, button_id::Find, button_id::GeneratePassKey,
+        button_id::Generator, button_id::Options, button_id::Expired, button_id::InstallToUsb,
+        command_id::GeneratePassKey, command_id::InstallToUsb, command_id::EditRepository, command_id::Find,
         command_id::ExpiredPasswords, command_id::PasswordGenerator, command_id::PasswordStrength,
         command_id::Options,
     };

@@ -96,13 +96,13 @@ private slots:
         } buttons[] = {
             {1009, 160, "Copy Username To Clipboard", true}, {1010, 165, "Copy Password To Clipboard", true},
             {1011, 172, "Edit Repository", false},            {1012, 173, "Strength Calculator", false},
-            {1062, 163, "Save Repository", false},            {1008, 164, "Open URL", true},
+            {1062, 163, "Save Repository", true},            {1008, 164, "Open URL", true},
             {1014, 198, "Add New Application", true},         {1013, 197, "Find in Repository", false},
-            {1015, 203, "Delete Application", false},         {1102, 200, "Generate a Passkey", false},
+            {1015, 203, "Delete Application", true},         {1102, 200, "Generate a Passkey", false},
             {1016, 202, "Password Generator", false},         {1018, 201, "Options", false},
-            {1019, 204, "Expired Passwords", false},          {1031, 205, "Open Repository", false},
-            {1032, 207, "Lock", true},                         {1020, 208, "Import Repository", false},
-            {1017, 209, "Export Repository", false},          {1023, 211, "Soft Keyboard", true},
+            {1019, 204, "Expired Passwords", false},          {1031, 205, "Open Repository", true},
+            {1032, 207, "Lock", true},                         {1020, 208, "Import Repository", true},
+            {1017, 209, "Export Repository", true},          {1023, 211, "Soft Keyboard", true},
             {1033, 210, "Help", true},                        {1024, 212, "Install To USB", false},
         };
         for (const auto& b : buttons) {
@@ -118,13 +118,13 @@ private slots:
             const char* text;
             bool enabled;
         } commands[] = {
-            {57600, "&New", false},         {32821, "&Open", false},
+            {57600, "&New", true},          {32821, "&Open", true},
             {32835, "Lock", true},          {32809, "&Generate PassKey", false},
-            {32836, "Install to USB Memory", false}, {32819, "&Import From File", false},
-            {32818, "E&xport To File", false}, {32808, "Save &As", false},
+            {32836, "Install to USB Memory", false}, {32819, "&Import From File", true},
+            {32818, "E&xport To File", true}, {32808, "Save &As", true},
             {32777, "&Save", false},        {32779, "&Exit", true},
             {32820, "&Repository", false},  {32781, "&New Application", true},
-            {32780, "&Delete Application", false}, {32796, "&Username", true},
+            {32780, "&Delete Application", true}, {32796, "&Username", true},
             {32772, "Password/PIN", true}, {32826, "Note", true},
             {32833, "Url", true},          {32837, "Extra Password/Sensitive Data", true},
             {57636, "Find", false},         {32825, "Expired Passwords", false},
@@ -142,7 +142,7 @@ private slots:
             QCOMPARE(action->isEnabled(), c.enabled);
         }
         // A command not offered does nothing even when run.
-        window.runCommand(command_id::DeleteApplication);
+        window.runCommand(command_id::Options);
         QVERIFY(f.dialogs.shown().empty());
 
         // A pressed button says its tooltip again; the lock button then names what it locks.

@@ -1,0 +1,387 @@
+// The commands that write the open repository or change which one is open: saving the shown
+// entry, deleting an application, a new repository, opening another one, Save As, import and
+// export.
+#include "app/CVelmoraDlg.h"
+
+#include "app/CExportDlg.h"
+#include "app/EntryForm.h"
+#include "app/FileDialogs.h"
+#include "app/KeyBoardDlg.h"
+#include "app/MainWindowIds.h"
+#include "app/MainWindowTexts.h"
+#include "app/ProcessExit.h"
+#include "controls/CColorEdit.h"
+#include "controls/CComboBoxBold.h"
+#include "controls/CSerializedTreeCtrl.h"
+#include "controls/StoredText.h"
+#include "repository/Encrypt.h"
+#include "repository/Export.h"
+#include "repository/Login.h"
+#include "repository/PasswordMap.h"
+#include "settings/Translation.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kestrova::app {
+namespace {
+
+constexpr const char* RepositoryFilter = "Kestrova Files (*.kvf)|*.kvf|All Files (*.*)|*.*||";
+constexpr const char* ModelFilter = "Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+constexpr int NewApplicationImage = 2;
+
+// Two names of one file: the same text, or two spellings that lead to the same file.
+bool sameFile(const std::string& first, const std::string& second)
+{
+    if (first.empty() || second.empty())
+        return false;
+    if (first == second)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(first, second, error);
+}
+
+bool readable(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open();
+}
+
+}  // namespace
+
+// --- Saving ----------------------------------------------------------------------------------
+
+bool CVelmoraDlg::writeRepository()
+{
+    if (repository_->save(true))
+        return true;
+    services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
+    return false;
+}
+
+void CVelmoraDlg::saveEntryAndRepository()
+{
+    if (!form_->isModified())
+        return;
+    const std::string name = gui::toStoredText(ui_.name->text());
+    ApplicationValues values{gui::toStoredText(form_->usernameValue()),
+                             gui::toStoredText(form_->passwordValue()),
+                             gui::toStoredText(ui_.note->toPlainText()),
+                             gui::toStoredText(ui_.url->text()),
+                             form_->expiryText(),
+                             gui::toStoredText(ui_.extra->text())};
+
+    if (name.empty() && repository_->entryCount() == 0) {
+        services_.dialogs.error(translated("Enter at least an Application name"), translated("Error"));
+        return;
+    }
+    if (storedPassphrase_.empty()) {
+        services_.dialogs.error(translated("Please, enter a passphrase before to save repository."),
+                                translated("Error"));
+        log("ERROR: Passphrase is empty.");
+        return;
+    }
+    if (repository_->filePath().empty() && !chooseNewRepositoryPath())
+        return;
+    makeAutomaticBackup();
+
+    if (name.empty()) {
+        saveWithoutEntry(values);
+        return;
+    }
+    if (!repository_->hasApplication(name)) {
+        if (!repository_->addApplication(name, values))
+            return;
+        const QString shownName = gui::fromStoredText(name);
+        if (ui_.favourites->count() < EntryForm::MaxFavouriteItems) {
+            ui_.favourites->addItemWithImage(shownName, NewApplicationImage);
+            repository_->setFavourites(form_->favouriteNames());
+            ui_.favourites->setCurrentIndex(0);
+        }
+        ui_.tree->insertNode(nullptr, shownName, NewApplicationImage, gui::CSerializedTreeCtrl::Kind::Application);
+    } else {
+        if (form_->isNewEntry()) {
+            const std::string question = fillPlaceholders(
+                translate("An Application Name (ID) \"%s\" already exists.\nDo you want really overwrite \"%s\"?"),
+                {name, name});
+            if (services_.dialogs.askYesNo(gui::fromStoredText(question), UserDialogs::DefaultCaption,
+                                           MessageIcon::Warning) != DialogAnswer::Yes)
+                return;
+        }
+        repository_->setApplication(name, values);
+    }
+
+    repository_->setTreeText(ui_.tree->writeTreeText());
+    ui_.setStatus(translated("Repository Saved."));
+    if (!writeRepository())
+        return;
+    form_->setCurrentValues(gui::fromStoredText(values.username), gui::fromStoredText(values.password));
+    form_->clear();
+    form_->setModified(false);
+    log("Repository Saved.");
+}
+
+void CVelmoraDlg::saveWithoutEntry(const ApplicationValues& values)
+{
+    // Values without a name would be lost: the user is asked for the name instead.
+    if (!values.url.empty() || !values.username.empty() || !values.password.empty() || !values.note.empty()) {
+        services_.dialogs.error(translated("Enter at least the Application name"), translated("Error"));
+        log("ERROR: Application name is empty.");
+        return;
+    }
+    ui_.setStatus(translated("Repository Saved."));
+    if (!writeRepository())
+        return;
+    form_->clear();
+    form_->setModified(false);
+    log("Repository Saved.");
+    form_->clearCurrentValues();
+}
+
+void CVelmoraDlg::saveRepositoryAs()
+{
+    if (storedPassphrase_.empty()) {
+        services_.dialogs.error(translated("Please, enter a passphrase before to save repository."),
+                                translated("Error"));
+        log("SAVE ERROR: Passphrase is empty.");
+        return;
+    }
+    const auto chosen = services_.files.saveFile(QString::fromLatin1(RepositoryFilter), QStringLiteral("kvf"), this);
+    if (!chosen)
+        return;
+    const std::string path = *chosen;
+    const std::string oldPath = repository_->filePath();
+    if (sameFile(path, oldPath)) {
+        services_.dialogs.error(translated("Destination and source are the same file!"), translated("Error"));
+        return;
+    }
+    ui_.setStatus(translated("Repository saved as ") + gui::fromStoredText(path));
+    repository_->setTreeText(ui_.tree->writeTreeText());
+    if (!repository_->save(true, "", path)) {
+        services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
+        return;
+    }
+    repository_->setPathAndType(path, repository_->encryptionType());
+    EventLog::instance().openForRepository(path);
+    form_->clearCurrentValues();
+    form_->clear();
+    form_->setModified(false);
+    if (!oldPath.empty() && settings_.filePath() == oldPath) {
+        settings_.setFilePath(path);
+        settings_.save();
+    }
+    form_->showPath(path);
+}
+
+// --- Delete ----------------------------------------------------------------------------------
+
+void CVelmoraDlg::deleteApplication()
+{
+    const std::string name = gui::toStoredText(ui_.name->text());
+    if (name.empty()) {
+        services_.dialogs.error(translated("Application name is empty."), translated("Error"));
+        return;
+    }
+    const std::string question = fillPlaceholders(translate("Do you really want to delete '%s' application?"), {name});
+    if (services_.dialogs.askYesNo(gui::fromStoredText(question), QStringLiteral("Warning"), MessageIcon::Question) !=
+        DialogAnswer::Yes)
+        return;
+    makeAutomaticBackup();
+    if (repository_->deleteApplication(name) == 0)
+        services_.dialogs.error(translated("Application name is not valid."), translated("Error"));
+    EventLog::instance().append(translate("Application ") + name + translate(" deleted"));
+
+    const QString shownName = gui::fromStoredText(name);
+    for (int index = ui_.favourites->count() - 1; index >= 1; --index) {
+        if (ui_.favourites->itemText(index) == shownName)
+            ui_.favourites->removeItem(index);
+    }
+    repository_->setFavourites(form_->favouriteNames());
+    ui_.tree->removeApplication(shownName);
+    repository_->setTreeText(ui_.tree->writeTreeText());
+    ui_.favourites->setCurrentIndex(0);
+    ui_.setStatus(translated("Application deleted. Repository Saved."));
+    // A repository without a file keeps the change until it is saved under a name.
+    if (!repository_->filePath().empty())
+        writeRepository();
+    form_->clearCurrentValues();
+    form_->clear();
+    form_->setModified(false);
+}
+
+// --- New and Open ----------------------------------------------------------------------------
+
+void CVelmoraDlg::newRepository()
+{
+    if (services_.dialogs.askYesNoCancel(translated("Do you want to create a new repository?")) != DialogAnswer::Yes)
+        return;
+    if (repository_->entryCount() > 0)
+        saveEntryAndRepository();
+    repository_ = std::make_unique<PasswordMap>("", settings_.EncryptionType);
+    form_->setRepository(repository_.get());
+    storedPassphrase_.clear();
+    form_->clearCurrentValues();
+    protectedClipboard_.clear();
+    form_->setModified(false);
+    ui_.favourites->clear();
+    ui_.favourites->addItemWithImage(translated("New Application"), -1);
+    EventLog::instance().open("", EventLog::Passphrase);
+    loadDefaultTree();
+    ui_.editCheck->setChecked(true);
+    form_->clear();
+    form_->showPath("");
+    ui_.setStatus(translated("New Repository created."));
+    runCommand(command_id::NewPassphrase);
+}
+
+void CVelmoraDlg::openRepository()
+{
+    const auto chosen = services_.files.openFile(QString::fromLatin1(RepositoryFilter), this);
+    if (!chosen)
+        return;
+    const std::string path = *chosen;
+    if (sameFile(path, repository_->filePath())) {
+        services_.dialogs.error(translated("File already opened"), translated("Error"));
+        return;
+    }
+    if (!loadAnotherRepository(path))
+        return;
+    services_.dialogs.information(QStringLiteral("File ") + gui::fromStoredText(path) + translated(" successfully loaded"));
+    form_->clearCurrentValues();
+    protectedClipboard_.clear();
+    form_->showPath(path);
+    askToMakeDefault(path);
+    restoreFromTray();
+    form_->clear();
+    form_->setModified(false);
+}
+
+bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
+{
+    if (!readable(path)) {
+        services_.dialogs.error(translated("Error opening file"), translated("Error"));
+        return false;
+    }
+    // The passphrase dialog of an unlock: only the passphrase, "Cancel" instead of "New".
+    loginDialog_.reset();
+    loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, false, this);
+    loginDialog_->setRepositoryPath(path);
+    lock_.stopInactivityPolling();
+    const int result = loginDialog_->exec();
+    lock_.startInactivityPolling();
+    if (result == KeyBoardDlg::ResultNewOrCancel)
+        return false;
+
+    auto loaded = std::make_unique<PasswordMap>(path, settings_.EncryptionType);
+    const std::string passphrase = loginDialog_->passphrase();
+    try {
+        if (loaded->load(passphrase) != passphrase) {
+            services_.dialogs.message(translated("Passphrase doesn't match. Program Abort."), translated("Error"),
+                                      MessageIcon::Error);
+            failLoadingAnother(path, WrongKeyExitCode);
+            return false;
+        }
+    } catch (const ProcessExitRequested&) {
+        throw;
+    } catch (const std::exception&) {
+        failLoadingAnother(path, LoginFailureExitCode);
+        return false;
+    }
+
+    repository_ = std::move(loaded);
+    form_->setRepository(repository_.get());
+    storedPassphrase_ = passphrase;
+    refillFromRepository();
+    EventLog::instance().openForRepository(path);
+    EventLog::instance().append(translate("LOAD: new file loaded ") + path);
+    return true;
+}
+
+void CVelmoraDlg::failLoadingAnother(const std::string& path, int exitCode)
+{
+    log("* WARNING: Loading file: Attempt to access to another repository with wrong passphrase");
+    tray_.remove();
+    EventLog::instance().openForRepository(path);
+    emptyClipboardIfSet();
+    log("* WARNING: Loading file: Login-Failed attempt to access to this repository with wrong passphrase");
+    hide();
+    services_.exits.exit(exitCode);
+}
+
+void CVelmoraDlg::refillFromRepository()
+{
+    ui_.favourites->clear();
+    ui_.favourites->addItemWithImage(translated("New Application"), -1);
+    loadRepositoryTree();
+    form_->addFavourites(repository_->favourites());
+    ui_.favourites->setCurrentIndex(0);
+}
+
+// --- Import and export -----------------------------------------------------------------------
+
+void CVelmoraDlg::importRepository()
+{
+    const QString warning = translated("This operation will overlap your current repository file. \nPlease, make sure to "
+                                       "have saved a backup of your data before to continue.\nProceed?");
+    if (services_.dialogs.askYesNoCancel(warning, translated("Import Repository"), MessageIcon::Warning) !=
+        DialogAnswer::Yes)
+        return;
+    makeAutomaticBackup();
+    const auto chosen = services_.files.openFile(QString::fromLatin1(ModelFilter), this);
+    if (!chosen)
+        return;
+    if (!repository_->importTextModel(*chosen)) {
+        services_.dialogs.error(translated("Error Importing data"), translated("Error"));
+        return;
+    }
+    refillFromRepository();
+    ui_.editCheck->setChecked(true);
+    form_->clear();
+
+    QString done = gui::fromStoredText(*chosen) + translated(" was successfully imported");
+    if (!repository_->filePath().empty())
+        done += translated(" in ") + gui::fromStoredText(repository_->filePath()) + QLatin1Char('.');
+    services_.dialogs.message(done, QString::fromLatin1(UserDialogs::DefaultCaption), MessageIcon::Warning);
+    EventLog::instance().append(gui::toStoredText(done));
+
+    repository_->setTreeText(ui_.tree->writeTreeText());
+    // A repository without a file keeps the imported data until it is saved under a name.
+    if (repository_->filePath().empty() || !writeRepository())
+        return;
+    ui_.setStatus(translated("Repository Saved."));
+    ui_.setStatus(translated("Repository imported."));
+}
+
+void CVelmoraDlg::exportRepository()
+{
+    lock_.stopInactivityPolling();
+    CExportDlg dialog(services_.files, this);
+    const int result = dialog.exec();
+    lock_.startInactivityPolling();
+    if (result != QDialog::Accepted)
+        return;
+    const std::string path = dialog.path();
+    if (path.empty()) {
+        services_.dialogs.error(translated("FileName is empty"), translated("Error"));
+        return;
+    }
+    bool written = false;
+    const TranslateFunction translateText = [](const std::string& english) { return translate(english); };
+    switch (dialog.format()) {
+    case ExportFormat::TextModel: written = repository_->exportTextModel(path); break;
+    case ExportFormat::Csv: written = exportCsv(*repository_, path, reporter_, translateText); break;
+    case ExportFormat::Xml: written = exportXml(*repository_, path, reporter_, translateText); break;
+    }
+    if (!written) {
+        services_.dialogs.error(translated("Error saving file"), translated("Error"));
+        return;
+    }
+    const QString done = translated("Repository successfully exported in ") + gui::fromStoredText(path);
+    EventLog::instance().append(gui::toStoredText(done));
+    services_.dialogs.information(done);
+}
+
+}  // namespace kestrova::app
