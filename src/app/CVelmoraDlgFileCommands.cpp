@@ -168,8 +168,7 @@ void CVelmoraDlg::saveRepositoryAs()
     EventLog::instance().openForRepository(path);
     form_->clearCurrentValues();
     form_->clear();
-    form_->setModified(false);
-    if (!oldPath.empty() && settings_.filePath() == oldPath) {
+    if (settings_.filePath() == oldPath) {
         settings_.setFilePath(path);
         settings_.save();
     }
@@ -256,7 +255,6 @@ void CVelmoraDlg::openRepository()
     askToMakeDefault(path);
     restoreFromTray();
     form_->clear();
-    form_->setModified(false);
 }
 
 bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
