@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "platform/PrivateSocket.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QLocalServer>
@@ -25,25 +27,7 @@ constexpr int connectPatienceMs = 3000;
 
 QString baseName() { return QStringLiteral("kestrova-instance-%1").arg(::getuid()); }
 
-// A folder only this user can enter: the runtime folder of the session, or our own in /tmp.
-// Empty when none is usable (a /tmp folder of that name owned by someone else, or open to others).
-QString privateFolder() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (!runtime.isEmpty() && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode))
-        return QString::fromLocal8Bit(runtime);
-
-    const QByteArray own = QByteArrayLiteral("/tmp/kestrova-") + QByteArray::number(::getuid());
-    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (::lstat(own.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0) {
-        std::fprintf(stderr, "kestrova: %s is not a private folder of this user; running without "
-                             "the single-instance socket\n", own.constData());
-        return {};
-    }
-    return QString::fromLocal8Bit(own);
-}
+QString privateFolder() { return QString::fromStdString(platform::privateRuntimeFolder()); }
 
 // Opens the lock file; -1 when it cannot be opened.
 int openLockFile(const QString& folder) {
@@ -54,27 +38,6 @@ int openLockFile(const QString& folder) {
 // Takes the exclusive lock without waiting. The lock belongs to the open file, so two objects in
 // one process exclude each other as two processes do.
 bool tryLock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
-
-bool peerIsSameUser(qintptr descriptor) {
-    struct ucred peer {};
-    socklen_t length = sizeof peer;
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
-        return false;
-    return peer.uid == ::getuid();
-}
-
-// Removes what a crashed instance left at `path`: only a socket of this user, never another file.
-bool removeStaleSocket(const QString& path) {
-    const QByteArray bytes = path.toLocal8Bit();
-    struct stat info {};
-    if (::lstat(bytes.constData(), &info) != 0)
-        return errno == ENOENT;
-    if (!S_ISSOCK(info.st_mode) || info.st_uid != ::getuid()) {
-        std::fprintf(stderr, "kestrova: %s is not a socket of this user; left in place\n", bytes.constData());
-        return false;
-    }
-    return ::unlink(bytes.constData()) == 0;
-}
 
 }  // namespace
 
@@ -111,7 +74,7 @@ bool SingleInstance::becomePrimary() {
         lockFd_ = fd;
     }
 
-    if (!removeStaleSocket(socketPath()))
+    if (!platform::removeStaleSocket(socketPath().toStdString()))
         return true;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -157,7 +120,7 @@ bool SingleInstance::notifyPrimary() {
 
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (!peerIsSameUser(socket->socketDescriptor())) {
+        if (!platform::peerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -1,0 +1,169 @@
+// The form filler's socket end to end: a real server thread, real clients, real AF_UNIX sockets.
+#include "fillerlink/AutoFillerIE.h"
+#include "fillerlink/PipeClient.h"
+#include "fillerlink/PipeProtocol.h"
+#include "fillerlink/PipeServer.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace kestrova::fillerlink;
+using kestrova::test::TempDir;
+
+namespace {
+
+const std::string Sep(FieldSeparator);
+
+// Sends raw bytes as one message and returns what comes back (nothing when the connection ends
+// without a reply).
+std::optional<std::string> sendRaw(const std::string& path, const std::string& bytes)
+{
+    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return std::nullopt;
+    }
+    ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    char buffer[8192];
+    const ssize_t received = ::recv(socket, buffer, sizeof buffer, 0);
+    ::close(socket);
+    if (received <= 0)
+        return std::nullopt;
+    return std::string(buffer, static_cast<std::size_t>(received));
+}
+
+// A host that records what it was asked and answers from a small table.
+class RecordingHost : public FillerHost {
+public:
+    bool concealed = false;
+    std::vector<std::string> calls;
+
+    bool isConcealed() override { return concealed; }
+    void showLockedBalloon() override { record("balloon"); }
+    void bringWindowUp(bool toFront) override { record(toFront ? "front" : "up"); }
+    void showFinder(const std::string& address) override { record("finder " + address); }
+    FillLogin lookUp(const std::string& address) override
+    {
+        record("lookup " + address);
+        return address == "https://mail.example/" ? FillLogin{"ann", "pw1"} : FillLogin{};
+    }
+    void capture(const std::string& address, const std::string& user, const std::string& password, bool put) override
+    {
+        record((put ? "put " : "set ") + address + " " + user + " " + password);
+    }
+
+private:
+    void record(std::string call)
+    {
+        std::lock_guard lock(mutex_);
+        calls.push_back(std::move(call));
+    }
+    std::mutex mutex_;
+};
+
+}  // namespace
+
+TEST(PipeServer, AnswersEachClientAndRemovesItsSocketAtTheEnd)
+{
+    TempDir dir;
+    const std::string path = dir.file("TolvanePipe");
+    {
+        PipeServer server(path, [](std::string_view request) { return "echo:" + std::string(request); });
+        ASSERT_TRUE(server.isServing());
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 077, 0u) << "the socket must be owner-only";
+
+        const PipeClient client(path);
+        // The client reads the reply up to its NUL.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(client.exchange("%get x" + std::to_string(i)), "echo:%get x" + std::to_string(i));
+        // The request reaches the handler with its NUL; the reply on the wire ends with one NUL.
+        EXPECT_EQ(sendRaw(path, "abc" + std::string(1, '\0')), "echo:abc" + std::string(2, '\0'));
+    }
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    EXPECT_EQ(PipeClient(path).exchange("%foreground"), std::nullopt) << "no program: fails at once";
+}
+
+TEST(PipeServer, OversizedAndEmptyClientsAreDroppedAndTheRestStillServed)
+{
+    TempDir dir;
+    const std::string path = dir.file("TolvanePipe");
+    PipeServer server(path, [](std::string_view request) { return std::string(request.substr(0, 5)); });
+    ASSERT_TRUE(server.isServing());
+    const std::string longest = "%get " + std::string(MaxMessageBytes - 6, 'a') + '\0';  // 4096 bytes
+    ASSERT_EQ(longest.size(), MaxMessageBytes);
+    EXPECT_EQ(sendRaw(path, longest), std::string("%get ") + '\0');
+    EXPECT_EQ(sendRaw(path, longest + "x"), std::nullopt);
+    // A client that connects and leaves without a word.
+    {
+        const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(socket);
+    }
+    EXPECT_EQ(PipeClient(path).exchange("%foreground"), "%fore");
+    // A client refuses to send a request that does not fit one message.
+    EXPECT_EQ(PipeClient(path).exchange(std::string(MaxMessageBytes, 'a')), std::nullopt);
+}
+
+TEST(PipeServer, ASocketPathHeldByAnotherFileIsLeftAlone)
+{
+    TempDir dir;
+    const std::string path = dir.file("TolvanePipe");
+    kestrova::test::writeFile(path, "not a socket");
+    PipeServer server(path, [](std::string_view) { return std::string("x"); });
+    EXPECT_FALSE(server.isServing());
+    EXPECT_EQ(kestrova::test::readFile(path), "not a socket");
+}
+
+TEST(AutoFillerIE, RequestsReachTheHostAndTheRepliesFollowTheProtocol)
+{
+    TempDir dir;
+    RecordingHost host;
+    AutoFillerIE filler(host, dir.file("TolvanePipe"));
+    ASSERT_TRUE(filler.isServing());
+    const PipeClient client(filler.socketPath());
+
+    EXPECT_EQ(client.exchange(foregroundRequest()), "KV_OK");
+    EXPECT_EQ(client.exchange(finderRequest("https://a.example/")), "KV_OK");
+    EXPECT_EQ(client.exchange(getRequest("https://mail.example/")), "ann" + Sep + "pw1");
+    EXPECT_EQ(client.exchange(getRequest("https://none.example/")), Sep);
+    EXPECT_EQ(client.exchange(setRequest("https://a.example/", "me", "p" + Sep + "w")), "me" + Sep + "p" + Sep + "w");
+    EXPECT_EQ(client.exchange(putRequest("https://a.example/")), Sep);
+    EXPECT_EQ(client.exchange("%set https://a.example/" + Sep + "me"), "KV_OK");
+    EXPECT_EQ(client.exchange("anything"), "KV_OK");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"front", "finder https://a.example/", "lookup https://mail.example/",
+                                                    "lookup https://none.example/",
+                                                    "set https://a.example/ me p" + Sep + "w",
+                                                    "put https://a.example/  "}));
+}
+
+TEST(AutoFillerIE, ALockedProgramActsOnNothing)
+{
+    TempDir dir;
+    RecordingHost host;
+    host.concealed = true;
+    AutoFillerIE filler(host, dir.file("TolvanePipe"));
+    const PipeClient client(filler.socketPath());
+    EXPECT_EQ(client.exchange(foregroundRequest()), "KV_OK");
+    EXPECT_EQ(client.exchange(finderRequest("https://a.example/")), "KV_OK");
+    EXPECT_EQ(client.exchange(getRequest("https://mail.example/")), Sep);
+    EXPECT_EQ(client.exchange(setRequest("https://a.example/", "me", "pw")), "me" + Sep + "pw");
+    EXPECT_EQ(client.exchange(putRequest("https://a.example/")), Sep);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"up", "balloon", "balloon", "balloon", "balloon"}));
+}
