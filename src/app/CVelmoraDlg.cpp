@@ -3,6 +3,7 @@
 #include "app/CAboutDlg.h"
 #include "app/DesktopLauncher.h"
 #include "app/EntryForm.h"
+#include "app/FillerLinkHost.h"
 #include "app/FileDialogs.h"
 #include "app/KeyBoardDlg.h"
 #include "app/LogDlg.h"
@@ -71,6 +72,10 @@ CVelmoraDlg::CVelmoraDlg(MainWindowServices services, QWidget* parent)
 
 CVelmoraDlg::~CVelmoraDlg()
 {
+    // The form filler's requests stop waiting for this window before its server ends.
+    if (fillerHost_)
+        fillerHost_->stop();
+    autoFiller_.reset();
     // The event log lives on after this window: it must not write into the dead log view.
     EventLog::instance().setDisplay({});
     EventLog::instance().setReporter(nullptr);

@@ -6,6 +6,7 @@
 #include "app/ProtectedClipboard.h"
 #include "app/UserDialogs.h"
 #include "controls/CSystemTray.h"
+#include "fillerlink/AutoFillerIE.h"
 #include "repository/EventLog.h"
 #include "repository/Login.h"
 #include "settings/RegistryInit.h"
@@ -28,6 +29,7 @@ namespace kestrova::app {
 
 class DesktopLauncher;
 class EntryForm;
+class FillerLinkHost;
 class FileDialogs;
 class KeyBoardDlg;
 class ProcessExit;
@@ -43,6 +45,8 @@ struct MainWindowServices {
     WallClock clock = systemTime;
     // Whether a system tray is there; empty: the desktop says.
     std::function<bool()> trayAvailability;
+    // Where the form filler's requests arrive.
+    std::string fillerSocketPath = fillerlink::PipeServer::defaultSocketPath();
 };
 
 // The program's main window (dialog 102, "Kestrova Dozi"): the group tree, the entry form, the
@@ -123,6 +127,20 @@ public:
     // favourites. The chosen item stays chosen when it still names an application.
     void refillFavourites(const std::vector<std::string>& names);
 
+    // --- The form filler's requests (run on the window's thread) ---------------------------------
+    void showFillerLockedBalloon();
+    // "%foreground": the window comes up, to the front unless it is concealed.
+    void bringUpForFiller(bool toFront);
+    // "%finder": the page's address goes into the finder, which is shown with the window.
+    void showFinderForFiller(const std::string& address);
+    // "%get": the login for a page; the tray icon moves to tell the user.
+    fillerlink::FillLogin lookUpForFiller(const std::string& address);
+    // "%set" and "%put": a login typed into a page becomes a new, unsaved entry of the form (after
+    // the user agrees), or "Add/Edit Site" shows the site's application for editing.
+    void captureFromFiller(const std::string& address, const std::string& user, const std::string& password, bool put);
+    // Whether the form filler's socket is served.
+    bool isServingFiller() const { return autoFiller_ && autoFiller_->isServing(); }
+
     // --- SoftKeyboardHost ----------------------------------------------------------------------
     std::string repositoryPassphrase() const override { return storedPassphrase_; }
     bool saveWithPassphrase(const std::string& passphrase) override;
@@ -156,6 +174,7 @@ protected:
 
 private:
     // Start-up (CVelmoraDlgStartup.cpp)
+    void startFillerLink();
     void loadSettings();
     bool createTrayIcon();
     void createCompanions();
@@ -205,6 +224,8 @@ private:
     void exitFromTray();
 
     // Window and tray
+    // Shown normally, made the foreground window and brought to the top.
+    void bringToFront();
     void showStartupLoginAgain();
     void hideLoginToTray();
     void restoreFromTray();
@@ -232,6 +253,8 @@ private:
     std::string commandLinePath_;
 
     LockController lock_;
+    std::unique_ptr<FillerLinkHost> fillerHost_;
+    std::unique_ptr<fillerlink::AutoFillerIE> autoFiller_;
     bool startupLoginPending_ = false;
     bool startupLoginHidden_ = false;
     bool unlockQueued_ = false;

@@ -3,6 +3,7 @@
 #include "app/CVelmoraDlg.h"
 
 #include "app/EntryForm.h"
+#include "app/FillerLinkHost.h"
 #include "app/KeyBoardDlg.h"
 #include "app/MainWindowIds.h"
 #include "app/MainWindowTexts.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <cstdio>
 #include <fstream>
 
 namespace kestrova::app {
@@ -41,6 +43,7 @@ bool canOpenForReading(const std::string& path)
 
 bool CVelmoraDlg::initialise()
 {
+    startFillerLink();
     loadSettings();
     if (!createTrayIcon())
         return false;
@@ -49,6 +52,15 @@ bool CVelmoraDlg::initialise()
         return false;
     finishStart();
     return true;
+}
+
+void CVelmoraDlg::startFillerLink()
+{
+    fillerHost_ = std::make_unique<FillerLinkHost>(*this);
+    autoFiller_ = std::make_unique<fillerlink::AutoFillerIE>(*fillerHost_, services_.fillerSocketPath);
+    if (!autoFiller_->isServing())
+        std::fprintf(stderr, "kestrova: the form filler's socket %s cannot be served\n",
+                     services_.fillerSocketPath.c_str());
 }
 
 void CVelmoraDlg::loadSettings()

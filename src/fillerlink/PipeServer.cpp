@@ -30,10 +30,22 @@ bool fillAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
+// Whether a program is answering at `address` (then its socket is not stale).
+bool someoneListens(const sockaddr_un& address)
+{
+    const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (probe < 0)
+        return false;
+    const int result = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const bool listening = result == 0 || errno == EAGAIN;
+    ::close(probe);
+    return listening;
+}
+
 int listenAt(const std::string& path)
 {
     sockaddr_un address{};
-    if (!fillAddress(path, address) || !platform::removeStaleSocket(path))
+    if (!fillAddress(path, address) || someoneListens(address) || !platform::removeStaleSocket(path))
         return -1;
     const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (socket < 0)

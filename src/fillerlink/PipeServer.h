@@ -20,8 +20,9 @@ public:
     // How long a connected client may take to send its request before it is dropped.
     static constexpr int RequestPatienceMilliseconds = 20000;
 
-    // Listens at `socketPath` (a socket left there by a crashed program of this user is replaced)
-    // and starts serving. isServing() says whether that worked.
+    // Listens at `socketPath` (a socket left there by a crashed program of this user is replaced;
+    // one that a running program answers on is left to it) and starts serving. isServing() says
+    // whether that worked.
     PipeServer(std::string socketPath, Handler handler);
     // Stops serving and removes the socket.
     ~PipeServer();

@@ -80,6 +80,8 @@ public:
     std::string programFolder() const { return path("program"); }
     std::string configFolder() const { return path("config"); }
     std::string browserFolder() const { return path("bin"); }
+    // The form filler's socket of this window, apart from any running program's.
+    std::string fillerSocket() const { return path("TolvanePipe"); }
 
     // A value of the settings file beside the program ("kestrovaplus.ini").
     void setOption(const std::string& key, const std::string& value)
@@ -140,7 +142,7 @@ public:
     {
         kestrova::SettingsLocations locations{programFolder(), configFolder(), {browserFolder()}};
         window = std::make_unique<CVelmoraDlg>(kestrova::app::MainWindowServices{
-            dialogs, files, exits, launcher, locations, [this] { return now; }, [] { return false; }});
+            dialogs, files, exits, launcher, locations, [this] { return now; }, [] { return false; }, fillerSocket()});
         window->setCommandLinePath(commandLinePath);
         return *window;
     }

@@ -121,7 +121,7 @@ TEST(PipeServer, OversizedAndEmptyClientsAreDroppedAndTheRestStillServed)
     EXPECT_EQ(PipeClient(path).exchange(std::string(MaxMessageBytes, 'a')), std::nullopt);
 }
 
-TEST(PipeServer, ASocketPathHeldByAnotherFileIsLeftAlone)
+TEST(PipeServer, ASocketPathHeldByAnotherFileOrALiveServerIsLeftAlone)
 {
     TempDir dir;
     const std::string path = dir.file("TolvanePipe");
@@ -129,6 +129,31 @@ TEST(PipeServer, ASocketPathHeldByAnotherFileIsLeftAlone)
     PipeServer server(path, [](std::string_view) { return std::string("x"); });
     EXPECT_FALSE(server.isServing());
     EXPECT_EQ(kestrova::test::readFile(path), "not a socket");
+
+    const std::string live = dir.file("live");
+    PipeServer first(live, [](std::string_view) { return std::string("first"); });
+    ASSERT_TRUE(first.isServing());
+    PipeServer second(live, [](std::string_view) { return std::string("second"); });
+    EXPECT_FALSE(second.isServing());
+    EXPECT_EQ(PipeClient(live).exchange("%foreground"), "first");
+}
+
+TEST(PipeServer, ASocketLeftByACrashedProgramIsReplaced)
+{
+    TempDir dir;
+    const std::string path = dir.file("TolvanePipe");
+    {
+        // Bound, never listening, never removed: what a killed program leaves.
+        const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(socket);
+    }
+    PipeServer server(path, [](std::string_view) { return std::string("new"); });
+    ASSERT_TRUE(server.isServing());
+    EXPECT_EQ(PipeClient(path).exchange("%foreground"), "new");
 }
 
 TEST(AutoFillerIE, RequestsReachTheHostAndTheRepliesFollowTheProtocol)
