@@ -155,9 +155,13 @@ void CVelmoraDlg::runCommand(int commandId)
     case command_id::SaveAs: saveRepositoryAs(); break;
     case command_id::DeleteApplication: deleteApplication(); break;
     case command_id::NewRepository: newRepository(); break;
-    case command_id::Open: openRepository(); break;
+    case command_id::Open: openAnotherRepository(); break;
     case command_id::Import: importRepository(); break;
     case command_id::Export: exportRepository(); break;
+    case command_id::PasswordGenerator: showGenerator(); break;
+    case command_id::PasswordStrength: showStrengthOfShownEntry(); break;
+    case command_id::Find: showFinder(); break;
+    case command_id::ExpiredPasswords: showExpiredList(); break;
     case command_id::Lock: lockRepository(); break;
     case command_id::CopyUsername:
     case command_id::CopyPassword:
@@ -402,13 +406,6 @@ void CVelmoraDlg::makeAutomaticBackup()
         ui_.setStatus(translated(BackupSavedStatus) + gui::fromStoredText(backup.target));
 }
 
-void CVelmoraDlg::showStrengthFor(const std::string&)
-{
-    // This version has no strength calculator window.
-}
-
-void CVelmoraDlg::hideStrength() {}
-
 void CVelmoraDlg::setPasswordFromOtherWindow(const std::string& password)
 {
     form_->setPasswordFromOtherWindow(gui::fromStoredText(password));
@@ -490,6 +487,7 @@ void CVelmoraDlg::hideCompanions()
         softKeyboard_->hide();
     if (loginDialog_)
         loginDialog_->hide();
+    hideToolWindows();
 }
 
 void CVelmoraDlg::hideLoginToTray()

@@ -11,6 +11,9 @@
 #include "repository/Login.h"
 #include "settings/RegistryInit.h"
 #include "settings/SettingsLocations.h"
+#include "tools/gui/ApplicationList.h"
+#include "tools/gui/CPwdStrengthDlg.h"
+#include "tools/gui/PasswordGeneratorDlg.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -23,6 +26,10 @@
 namespace kestrova {
 class PasswordMap;
 struct ApplicationValues;
+}
+
+namespace kestrova::gui {
+class CFinderDlg;
 }
 
 namespace kestrova::app {
@@ -55,7 +62,11 @@ struct MainWindowServices {
 //
 // initialise() runs the start: settings, tray icon, the first-access login (or an empty
 // repository), the event log; a failed login ends the process through ProcessExit.
-class CVelmoraDlg : public QMainWindow, public SoftKeyboardHost {
+class CVelmoraDlg : public QMainWindow,
+                    public SoftKeyboardHost,
+                    public gui::PasswordGeneratorHost,
+                    public gui::PasswordStrengthHost,
+                    public gui::ApplicationListHost {
     Q_OBJECT
 
 public:
@@ -144,9 +155,20 @@ public:
     // --- SoftKeyboardHost ----------------------------------------------------------------------
     std::string repositoryPassphrase() const override { return storedPassphrase_; }
     bool saveWithPassphrase(const std::string& passphrase) override;
+    // The strength calculator for a password (also the generator's "Strength").
     void showStrengthFor(const std::string& password) override;
     void hideStrength() override;
     void setPasswordFromOtherWindow(const std::string& password) override;
+
+    // --- The tool windows (CVelmoraDlgToolWindows.cpp) -----------------------------------------
+    // The generator's "Copy": into the entry being edited, and onto the clipboard as plain text.
+    void copyGeneratedPassword(const std::string& password) override;
+    const PasswordMap* openRepository() const override { return repository_.get(); }
+    // A row chosen in the finder or the expired list: that entry, shown read-only.
+    void showApplication(const std::string& name) override;
+    gui::PasswordGeneratorDlg* generator() { return generator_; }
+    gui::CPwdStrengthDlg* strengthCalculator() { return strengthCalculator_; }
+    gui::CFinderDlg* finder() { return finder_; }
 
     // --- State -----------------------------------------------------------------------------------
     MainWindowUi& ui() { return ui_; }
@@ -186,6 +208,16 @@ private:
     void loadDefaultTree();
     void finishStart();
 
+    // Tool windows (CVelmoraDlgToolWindows.cpp)
+    void createToolWindows();
+    void hideToolWindows();
+    void showGenerator();
+    void showStrengthOfShownEntry();
+    void showFinder();
+    void showExpiredList();
+    // The open repository is replaced; the form and the finder follow before the old one goes.
+    void adoptRepository(std::unique_ptr<PasswordMap> repository);
+
     // Repository file commands (CVelmoraDlgFileCommands.cpp)
     // Save entry and repository: the shown entry goes into the repository, which is saved.
     void saveEntryAndRepository();
@@ -193,7 +225,7 @@ private:
     void saveRepositoryAs();
     void deleteApplication();
     void newRepository();
-    void openRepository();
+    void openAnotherRepository();
     // The login for another repository, then the repository itself; a wrong passphrase ends the
     // program. False when the file cannot be read or the login was cancelled.
     bool loadAnotherRepository(const std::string& path);
@@ -249,6 +281,10 @@ private:
     std::string storedPassphrase_;
     std::unique_ptr<KeyBoardDlg> loginDialog_;
     std::unique_ptr<CSoftKeyBoardDlg> softKeyboard_;
+    // Created hidden at the start and kept; the window owns them as its children.
+    gui::PasswordGeneratorDlg* generator_ = nullptr;
+    gui::CPwdStrengthDlg* strengthCalculator_ = nullptr;
+    gui::CFinderDlg* finder_ = nullptr;
     QTimer startupLoginTimer_;
     std::string commandLinePath_;
 

@@ -219,8 +219,7 @@ void CVelmoraDlg::newRepository()
         return;
     if (repository_->entryCount() > 0)
         saveEntryAndRepository();
-    repository_ = std::make_unique<PasswordMap>("", settings_.EncryptionType);
-    form_->setRepository(repository_.get());
+    adoptRepository(std::make_unique<PasswordMap>("", settings_.EncryptionType));
     storedPassphrase_.clear();
     form_->clearCurrentValues();
     protectedClipboard_.clear();
@@ -236,7 +235,7 @@ void CVelmoraDlg::newRepository()
     runCommand(command_id::NewPassphrase);
 }
 
-void CVelmoraDlg::openRepository()
+void CVelmoraDlg::openAnotherRepository()
 {
     const auto chosen = services_.files.openFile(QString::fromLatin1(RepositoryFilter), this);
     if (!chosen)
@@ -289,8 +288,7 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
         return false;
     }
 
-    repository_ = std::move(loaded);
-    form_->setRepository(repository_.get());
+    adoptRepository(std::move(loaded));
     storedPassphrase_ = passphrase;
     refillFromRepository();
     EventLog::instance().openForRepository(path);

@@ -50,11 +50,6 @@ void CVelmoraDlg::bringUpForFiller(bool toFront)
     showNormal();
 }
 
-void CVelmoraDlg::showFinderForFiller(const std::string&)
-{
-    // The finder window joins the program with the search tools.
-}
-
 fillerlink::FillLogin CVelmoraDlg::lookUpForFiller(const std::string& address)
 {
     if (!repository_)
@@ -82,18 +77,18 @@ void CVelmoraDlg::captureFromFiller(const std::string& address, const std::strin
     if (!match.name.empty() && !match.password.empty()) {
         if (!put)
             return;
-        // "Add/Edit Site" on a known site: its application, ready to be edited.
+        // "Add/Edit Site" on a known site: its application, in edit mode as the status says
+        // (showing an entry alone would leave edit mode and clear the status).
+        form_->showEntry(gui::fromStoredText(match.name));
+        ui_.editCheck->setChecked(true);
+        form_->refresh(false, true);
         ui_.setStatus(translated("An Application from '") + gui::fromStoredText(host) +
                       translated("' is already present in repository. Edit mode activated."));
-        ui_.editCheck->setEnabled(true);
-        ui_.editCheck->setChecked(true);
-        ui_.expiresCheck->setEnabled(true);
-        form_->showEntry(gui::fromStoredText(match.name));
         return;
     }
 
+    // Brought to the front and activated, the window has the keyboard.
     bringToFront();
-    setFocus();
     if ((!user.empty() || !password.empty()) &&
         services_.dialogs.askYesNo(
             translated("A new web application login was captured. Do you want to copy its data to Kestrova?"),

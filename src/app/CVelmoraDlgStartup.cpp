@@ -91,6 +91,7 @@ bool CVelmoraDlg::createTrayIcon()
 
 void CVelmoraDlg::createCompanions()
 {
+    createToolWindows();
     loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, true, this);
     connect(loginDialog_.get(), &KeyBoardDlg::userTyped, &startupLoginTimer_, &QTimer::stop);
     connect(loginDialog_.get(), &KeyBoardDlg::hideRequested, this, &CVelmoraDlg::hideLoginToTray);
@@ -112,8 +113,7 @@ bool CVelmoraDlg::openStartupRepository()
     const std::string path = commandLinePath_.empty() ? settings_.filePath() : commandLinePath_;
     const bool readable = canOpenForReading(path);
     loginDialog_->setRepositoryPath(path);
-    repository_ = std::make_unique<PasswordMap>(path, settings_.EncryptionType);
-    form_->setRepository(repository_.get());
+    adoptRepository(std::make_unique<PasswordMap>(path, settings_.EncryptionType));
 
     if (!readable) {
         startWithEmptyRepository();
@@ -141,8 +141,7 @@ bool CVelmoraDlg::runFirstAccessLogin(const std::string& path)
         abortStart(*login.abort, path);
         return false;
     }
-    repository_ = std::make_unique<PasswordMap>(std::move(*login.repository));
-    form_->setRepository(repository_.get());
+    adoptRepository(std::make_unique<PasswordMap>(std::move(*login.repository)));
     storedPassphrase_ = login.storedPassphrase;
 
     EventLog::instance().openForRepository(path);

@@ -56,11 +56,8 @@ constexpr MainWindowUi::ButtonSpec Buttons[] = {
 const std::set<int>& notOffered()
 {
     static const std::set<int> ids{
-        button_id::EditRepository, button_id::Strength, button_id::Find, button_id::GeneratePassKey,
-        button_id::Generator, button_id::Options, button_id::Expired, button_id::InstallToUsb,
-        command_id::GeneratePassKey, command_id::InstallToUsb, command_id::EditRepository, command_id::Find,
-        command_id::ExpiredPasswords, command_id::PasswordGenerator, command_id::PasswordStrength,
-        command_id::Options,
+        button_id::EditRepository, button_id::GeneratePassKey, button_id::Options, button_id::InstallToUsb,
+        command_id::GeneratePassKey, command_id::InstallToUsb, command_id::EditRepository, command_id::Options,
     };
     return ids;
 }

@@ -1,0 +1,107 @@
+// The tool windows of the main window: the password generator, the strength calculator, the
+// finder (made hidden at the start and kept) and the expired-passwords list (made on demand).
+#include "app/CVelmoraDlg.h"
+
+#include "app/EntryForm.h"
+#include "app/KeyBoardDlg.h"
+#include "app/MainWindowUi.h"
+#include "controls/CColorEdit.h"
+#include "controls/StoredText.h"
+#include "repository/PasswordMap.h"
+#include "tools/gui/CExpiredListDlg.h"
+#include "tools/gui/CFinderDlg.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace kestrova::app {
+
+void CVelmoraDlg::createToolWindows()
+{
+    generator_ = new gui::PasswordGeneratorDlg(settings_.exePath(), *this, this);
+    strengthCalculator_ = new gui::CPwdStrengthDlg(settings_.exePath(), *this, this);
+    finder_ = new gui::CFinderDlg(*this, reporter_, this);
+    finder_->setRepository(repository_.get());
+}
+
+void CVelmoraDlg::hideToolWindows()
+{
+    for (QWidget* window : {static_cast<QWidget*>(generator_), static_cast<QWidget*>(strengthCalculator_),
+                            static_cast<QWidget*>(finder_)}) {
+        if (window)
+            window->hide();
+    }
+}
+
+void CVelmoraDlg::adoptRepository(std::unique_ptr<PasswordMap> repository)
+{
+    const std::unique_ptr<PasswordMap> previous = std::move(repository_);
+    repository_ = std::move(repository);
+    form_->setRepository(repository_.get());
+    if (finder_)
+        finder_->setRepository(repository_.get());
+}
+
+void CVelmoraDlg::showGenerator()
+{
+    generator_->show();
+    generator_->raise();
+    generator_->activateWindow();
+}
+
+void CVelmoraDlg::showStrengthOfShownEntry()
+{
+    showStrengthFor(gui::toStoredText(form_->passwordValue()));
+}
+
+void CVelmoraDlg::showStrengthFor(const std::string& password)
+{
+    strengthCalculator_->showFor(password);
+}
+
+void CVelmoraDlg::hideStrength()
+{
+    strengthCalculator_->hide();
+}
+
+void CVelmoraDlg::copyGeneratedPassword(const std::string& password)
+{
+    // Out of edit mode the form says so; the clipboard takes the password either way.
+    setPasswordFromOtherWindow(password);
+    QGuiApplication::clipboard()->setText(gui::fromStoredText(password));
+}
+
+void CVelmoraDlg::showFinder()
+{
+    finder_->show();
+    finder_->raise();
+    finder_->activateWindow();
+}
+
+void CVelmoraDlg::showExpiredList()
+{
+    lock_.stopInactivityPolling();
+    gui::CExpiredListDlg dialog(*repository_, *this, reporter_, services_.clock, this);
+    dialog.exec();
+    lock_.startInactivityPolling();
+}
+
+void CVelmoraDlg::showApplication(const std::string& name)
+{
+    if (!repository_ || !repository_->hasApplication(name))
+        return;
+    ui_.editCheck->setChecked(false);
+    form_->showEntry(gui::fromStoredText(name));
+}
+
+void CVelmoraDlg::showFinderForFiller(const std::string& address)
+{
+    if (isConcealed() || (loginDialog_ && loginDialog_->isOpen()) || !finder_)
+        return;
+    finder_->prepareSearch(address);
+    bringToFront();
+    finder_->showNormal();
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,130 @@
+// The tool windows as the main window runs them: generator, strength calculator, finder and the
+// expired list, with the repository they look into.
+#include "MainWindowFixture.h"
+
+#include "app/EntryForm.h"
+#include "app/MainWindowIds.h"
+#include "app/MainWindowUi.h"
+#include "controls/CColorEdit.h"
+#include "tools/gui/CExpiredListDlg.h"
+#include "tools/gui/CFinderDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace main_window_test;
+namespace command_id = kestrova::app::command_id;
+
+namespace {
+
+const TestEntry Mail{"Mail", {"ann", "pw1", "", "https://mail.example.org", "01/01/2020 10:00:00", ""}, "Email", 3};
+const TestEntry Bank{"Bank", {"bob", "pw2", "", "", "", ""}, "Remote Banking", 51};
+
+struct ToolWindows : MainWindowFixture {
+    std::string repository = makeRepository("Family.kvf", "secret", {Mail, Bank}, {"Mail"});
+
+    CVelmoraDlg& start()
+    {
+        if (!startWith(repository, "secret"))
+            qFatal("the window did not start");
+        return *window;
+    }
+
+    // Searches the finder for `text` and returns its result count line.
+    QString findCount(const QString& text)
+    {
+        auto* finder = window->finder();
+        kestrova::gui::findControl<QLineEdit>(finder, 1154)->setText(text);
+        pressButton(finder, 1152);
+        return kestrova::gui::findControl<QLabel>(finder, 1155)->text();
+    }
+};
+
+}  // namespace
+
+class ToolWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theToolWindowsWaitHiddenAndOpenOnTheirCommands()
+    {
+        ToolWindows f;
+        CVelmoraDlg& window = f.start();
+        QVERIFY(window.generator() && !window.generator()->isVisible());
+        QVERIFY(window.strengthCalculator() && !window.strengthCalculator()->isVisible());
+        QVERIFY(window.finder() && !window.finder()->isVisible());
+
+        window.pressButton(kestrova::app::button_id::Generator);
+        QVERIFY(window.generator()->isVisible());
+        window.pressButton(kestrova::app::button_id::Find);
+        QVERIFY(window.finder()->isVisible());
+        // The strength of the shown entry's password, though the form shows the mask.
+        window.form().showEntry(QStringLiteral("Bank"));
+        window.runCommand(command_id::PasswordStrength);
+        QVERIFY(window.strengthCalculator()->isVisible());
+        QCOMPARE(window.strengthCalculator()->storedPassword(), std::string("pw2"));
+
+        // Locking hides them with the repository they could show.
+        window.runCommand(command_id::Lock);
+        QVERIFY(!window.generator()->isVisible());
+        QVERIFY(!window.strengthCalculator()->isVisible());
+        QVERIFY(!window.finder()->isVisible());
+    }
+
+    void theGeneratorsCopyFillsTheEditedEntryAndTheClipboard()
+    {
+        ToolWindows f;
+        CVelmoraDlg& window = f.start();
+        window.copyGeneratedPassword("Gen3rated");
+        QCOMPARE(f.dialogs.shown().back().message.text, QStringLiteral("Sorry, You aren't in Edit Mode. Check \"Edit\"."));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Gen3rated"));
+
+        window.runCommand(command_id::NewApplication);
+        window.copyGeneratedPassword("Other1");
+        QCOMPARE(window.form().currentPassword(), QStringLiteral("Other1"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Other1"));
+    }
+
+    void theFinderSearchesTheOpenRepositoryAndShowsTheChosenEntry()
+    {
+        ToolWindows f;
+        const std::string work = f.makeRepository("Work.kvf", "work", {{"Jira", {"dev", "pw9", "", "", "", ""}, "", 2}});
+        CVelmoraDlg& window = f.start();
+        QCOMPARE(f.findCount(QStringLiteral("Bank")), QStringLiteral("Results : 1"));
+        window.showApplication("Bank");
+        QCOMPARE(window.ui().name->text(), QStringLiteral("Bank"));
+        QVERIFY(!window.ui().editCheck->isChecked());
+        window.showApplication("Nobody");
+        QCOMPARE(window.ui().name->text(), QStringLiteral("Bank"));
+
+        // Another repository opened: the finder looks into it, not into the old one.
+        f.files.queuePath(work);
+        f.answerLogin("work");
+        window.runCommand(command_id::Open);
+        QCOMPARE(f.findCount(QStringLiteral("Bank")), QStringLiteral("Results : 0"));
+        QCOMPARE(f.findCount(QStringLiteral("Jira")), QStringLiteral("Results : 1"));
+    }
+
+    void theExpiredListOpensModallyOverTheRepository()
+    {
+        ToolWindows f;
+        CVelmoraDlg& window = f.start();
+        QString count;
+        QTimer::singleShot(0, [&count] {
+            auto* dialog = qobject_cast<kestrova::gui::CExpiredListDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            count = kestrova::gui::findControl<QLabel>(dialog, 1166)->text();
+            dialog->close();
+        });
+        window.runCommand(command_id::ExpiredPasswords);
+        QCOMPARE(count, QStringLiteral("Results : 1"));
+    }
+};
+
+QTEST_MAIN(ToolWindowsTest)
+#include "ToolWindowsTest.moc"
