@@ -1,7 +1,10 @@
 #include "app/LockController.h"
 
+#include "platform/IdleTime.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 
 #include <limits>
 
@@ -22,6 +25,11 @@ InputActivity::~InputActivity()
 
 std::uint32_t InputActivity::idleSeconds() const
 {
+    // The X display counts input to every program; without it, only this program's input counts.
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        if (const auto idle = platform::x11IdleSeconds(x11->display()))
+            return *idle;
+    }
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lastInput_.elapsed()) / 1000);
 }
 

@@ -9,8 +9,9 @@
 
 namespace kestrova::app {
 
-// Remembers when the user last pressed a key or used the mouse anywhere in this program (an
-// application-wide event filter), and tells the seconds since.
+// Tells the seconds since the user last pressed a key or used the mouse: anywhere on the X display
+// when it offers the screen-saver extension, else in this program (an application-wide event
+// filter remembers the last input).
 class InputActivity : public QObject {
     Q_OBJECT
 
