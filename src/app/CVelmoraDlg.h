@@ -3,6 +3,7 @@
 #include "app/CSoftKeyBoardDlg.h"
 #include "app/LockController.h"
 #include "app/MainWindowUi.h"
+#include "app/PassKeyDlg.h"
 #include "app/ProtectedClipboard.h"
 #include "app/UserDialogs.h"
 #include "controls/CSystemTray.h"
@@ -13,6 +14,7 @@
 #include "settings/SettingsLocations.h"
 #include "tools/gui/ApplicationList.h"
 #include "tools/gui/CPwdStrengthDlg.h"
+#include "tools/gui/ListAppDlg.h"
 #include "tools/gui/PasswordGeneratorDlg.h"
 
 #include <QMainWindow>
@@ -66,7 +68,9 @@ class CVelmoraDlg : public QMainWindow,
                     public SoftKeyboardHost,
                     public gui::PasswordGeneratorHost,
                     public gui::PasswordStrengthHost,
-                    public gui::ApplicationListHost {
+                    public gui::ApplicationListHost,
+                    public gui::RepositoryEditorHost,
+                    public PassKeyHost {
     Q_OBJECT
 
 public:
@@ -136,7 +140,7 @@ public:
     // Fills the favourites box again from a list of names (the repository editor's list):
     // "New Application", then the names with their tree icons; the list becomes the repository's
     // favourites. The chosen item stays chosen when it still names an application.
-    void refillFavourites(const std::vector<std::string>& names);
+    void refillFavourites(const std::vector<std::string>& names) override;
 
     // --- The form filler's requests (run on the window's thread) ---------------------------------
     void showFillerLockedBalloon();
@@ -169,6 +173,16 @@ public:
     gui::PasswordGeneratorDlg* generator() { return generator_; }
     gui::CPwdStrengthDlg* strengthCalculator() { return strengthCalculator_; }
     gui::CFinderDlg* finder() { return finder_; }
+    gui::ListAppDlg* repositoryEditor() { return editor_; }
+
+    // --- The repository editor's requests -------------------------------------------------------
+    // The editor's "Delete Application": that entry shown, then the window's own delete.
+    void deleteApplicationNamed(const std::string& name) override;
+    void replaceTree(const std::string& treeText) override;
+
+    // --- The PassKey generation's requests ------------------------------------------------------
+    void prepareRepositorySave() override;
+    void showStatus(const QString& text) override;
 
     // --- State -----------------------------------------------------------------------------------
     MainWindowUi& ui() { return ui_; }
@@ -215,6 +229,8 @@ private:
     void showStrengthOfShownEntry();
     void showFinder();
     void showExpiredList();
+    void showRepositoryEditor();
+    void showPassKeyGeneration();
     // The open repository is replaced; the form and the finder follow before the old one goes.
     void adoptRepository(std::unique_ptr<PasswordMap> repository);
 
@@ -285,6 +301,7 @@ private:
     gui::PasswordGeneratorDlg* generator_ = nullptr;
     gui::CPwdStrengthDlg* strengthCalculator_ = nullptr;
     gui::CFinderDlg* finder_ = nullptr;
+    gui::ListAppDlg* editor_ = nullptr;
     QTimer startupLoginTimer_;
     std::string commandLinePath_;
 

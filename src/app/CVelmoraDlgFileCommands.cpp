@@ -14,6 +14,7 @@
 #include "controls/CComboBoxBold.h"
 #include "controls/CSerializedTreeCtrl.h"
 #include "controls/StoredText.h"
+#include "tools/gui/ListAppDlg.h"
 #include "repository/Encrypt.h"
 #include "repository/Export.h"
 #include "repository/Login.h"
@@ -102,6 +103,7 @@ void CVelmoraDlg::saveEntryAndRepository()
             ui_.favourites->setCurrentIndex(0);
         }
         ui_.tree->insertNode(nullptr, shownName, NewApplicationImage, gui::CSerializedTreeCtrl::Kind::Application);
+        editor_->addApplication(name);
     } else {
         if (form_->isNewEntry()) {
             const std::string question = fillPlaceholders(
@@ -200,6 +202,7 @@ void CVelmoraDlg::deleteApplication()
     }
     repository_->setFavourites(form_->favouriteNames());
     ui_.tree->removeApplication(shownName);
+    editor_->removeApplication(name);
     repository_->setTreeText(ui_.tree->writeTreeText());
     ui_.favourites->setCurrentIndex(0);
     ui_.setStatus(translated("Application deleted. Repository Saved."));

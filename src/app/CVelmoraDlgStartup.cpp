@@ -173,12 +173,14 @@ void CVelmoraDlg::startWithEmptyRepository()
 void CVelmoraDlg::loadRepositoryTree()
 {
     ui_.tree->readTreeText(repository_->treeText(), &reporter_);
+    editor_->loadTree(repository_->treeText());
 }
 
 void CVelmoraDlg::loadDefaultTree()
 {
-    ui_.tree->readTreeText(GroupTree::defaultTreeText([](const std::string& english) { return translate(english); }),
-                           &reporter_);
+    const std::string tree = GroupTree::defaultTreeText([](const std::string& english) { return translate(english); });
+    ui_.tree->readTreeText(tree, &reporter_);
+    editor_->loadTree(tree);
 }
 
 void CVelmoraDlg::finishStart()

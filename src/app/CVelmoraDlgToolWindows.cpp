@@ -5,8 +5,11 @@
 #include "app/EntryForm.h"
 #include "app/KeyBoardDlg.h"
 #include "app/MainWindowUi.h"
+#include "app/UserDialogs.h"
 #include "controls/CColorEdit.h"
+#include "controls/CSerializedTreeCtrl.h"
 #include "controls/StoredText.h"
+#include "platform/VolumeInfo.h"
 #include "repository/PasswordMap.h"
 #include "tools/gui/CExpiredListDlg.h"
 #include "tools/gui/CFinderDlg.h"
@@ -23,12 +26,16 @@ void CVelmoraDlg::createToolWindows()
     strengthCalculator_ = new gui::CPwdStrengthDlg(settings_.exePath(), *this, this);
     finder_ = new gui::CFinderDlg(*this, reporter_, this);
     finder_->setRepository(repository_.get());
+    const auto confirm = [this](const QString& question) {
+        return services_.dialogs.askYesNo(question, UserDialogs::DefaultCaption, MessageIcon::Warning) == DialogAnswer::Yes;
+    };
+    editor_ = new gui::ListAppDlg(*this, reporter_, confirm, this);
 }
 
 void CVelmoraDlg::hideToolWindows()
 {
     for (QWidget* window : {static_cast<QWidget*>(generator_), static_cast<QWidget*>(strengthCalculator_),
-                            static_cast<QWidget*>(finder_)}) {
+                            static_cast<QWidget*>(finder_), static_cast<QWidget*>(editor_)}) {
         if (window)
             window->hide();
     }
@@ -93,6 +100,50 @@ void CVelmoraDlg::showApplication(const std::string& name)
         return;
     ui_.editCheck->setChecked(false);
     form_->showEntry(gui::fromStoredText(name));
+}
+
+void CVelmoraDlg::showRepositoryEditor()
+{
+    // A hidden editor starts from the window's tree; an open one keeps its own changes.
+    if (!editor_->isVisible())
+        editor_->loadTree(ui_.tree->writeTreeText());
+    editor_->fill(form_->favouriteNames());
+    editor_->show();
+    editor_->raise();
+    editor_->activateWindow();
+}
+
+void CVelmoraDlg::deleteApplicationNamed(const std::string& name)
+{
+    // A tree name not in the table must not delete whatever the form shows.
+    if (!repository_ || !repository_->hasApplication(name))
+        return;
+    showApplication(name);
+    deleteApplication();
+}
+
+void CVelmoraDlg::replaceTree(const std::string& treeText)
+{
+    ui_.tree->readTreeText(treeText, &reporter_);
+}
+
+void CVelmoraDlg::showPassKeyGeneration()
+{
+    lock_.stopInactivityPolling();
+    PassKeyDlg dialog(*repository_, *this, services_.dialogs, services_.files, platform::systemVolumeInfo(), this);
+    dialog.exec();
+    lock_.startInactivityPolling();
+}
+
+void CVelmoraDlg::prepareRepositorySave()
+{
+    makeAutomaticBackup();
+    repository_->setTreeText(ui_.tree->writeTreeText());
+}
+
+void CVelmoraDlg::showStatus(const QString& text)
+{
+    ui_.setStatus(text);
 }
 
 void CVelmoraDlg::showFinderForFiller(const std::string& address)

@@ -95,10 +95,10 @@ private slots:
             bool enabled;
         } buttons[] = {
             {1009, 160, "Copy Username To Clipboard", true}, {1010, 165, "Copy Password To Clipboard", true},
-            {1011, 172, "Edit Repository", false},            {1012, 173, "Strength Calculator", true},
+            {1011, 172, "Edit Repository", true},            {1012, 173, "Strength Calculator", true},
             {1062, 163, "Save Repository", true},            {1008, 164, "Open URL", true},
             {1014, 198, "Add New Application", true},         {1013, 197, "Find in Repository", true},
-            {1015, 203, "Delete Application", true},         {1102, 200, "Generate a Passkey", false},
+            {1015, 203, "Delete Application", true},         {1102, 200, "Generate a Passkey", true},
             {1016, 202, "Password Generator", true},         {1018, 201, "Options", false},
             {1019, 204, "Expired Passwords", true},          {1031, 205, "Open Repository", true},
             {1032, 207, "Lock", true},                         {1020, 208, "Import Repository", true},
@@ -119,11 +119,11 @@ private slots:
             bool enabled;
         } commands[] = {
             {57600, "&New", true},          {32821, "&Open", true},
-            {32835, "Lock", true},          {32809, "&Generate PassKey", false},
+            {32835, "Lock", true},          {32809, "&Generate PassKey", true},
             {32836, "Install to USB Memory", false}, {32819, "&Import From File", true},
             {32818, "E&xport To File", true}, {32808, "Save &As", true},
             {32777, "&Save", false},        {32779, "&Exit", true},
-            {32820, "&Repository", false},  {32781, "&New Application", true},
+            {32820, "&Repository", true},  {32781, "&New Application", true},
             {32780, "&Delete Application", true}, {32796, "&Username", true},
             {32772, "Password/PIN", true}, {32826, "Note", true},
             {32833, "Url", true},          {32837, "Extra Password/Sensitive Data", true},

@@ -6,8 +6,10 @@
 #include "app/MainWindowIds.h"
 #include "app/MainWindowUi.h"
 #include "controls/CColorEdit.h"
+#include "controls/CSerializedTreeCtrl.h"
 #include "tools/gui/CExpiredListDlg.h"
 #include "tools/gui/CFinderDlg.h"
+#include "tools/gui/ListAppDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace main_window_test;
 namespace command_id = kestrova::app::command_id;
@@ -123,6 +126,61 @@ private slots:
         });
         window.runCommand(command_id::ExpiredPasswords);
         QCOMPARE(count, QStringLiteral("Results : 1"));
+    }
+
+    void theRepositoryEditorWorksOnTheWindowsTreeAndRepository()
+    {
+        ToolWindows f;
+        CVelmoraDlg& window = f.start();
+        window.pressButton(kestrova::app::button_id::EditRepository);
+        kestrova::gui::ListAppDlg* editor = window.repositoryEditor();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->favouriteNames(), std::vector<std::string>{"Mail"});
+        QCOMPARE(editor->tree().writeTreeText(), window.ui().tree->writeTreeText());
+
+        // A new entry saved in the window appears in the editor's tree.
+        window.runCommand(command_id::NewApplication);
+        window.ui().name->setText(QStringLiteral("Shop"));
+        window.ui().username->setText(QStringLiteral("carl"));
+        window.runCommand(command_id::Save);
+        QVERIFY(editor->tree().findApplicationItem(QStringLiteral("Shop")));
+
+        // The editor's Delete Application runs the window's delete, question included.
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        window.deleteApplicationNamed("Bank");
+        QCOMPARE(f.dialogs.shown().back().message.text, QStringLiteral("Do you really want to delete 'Bank' application?"));
+        PasswordMap stored(f.repository, 0);
+        QCOMPARE(stored.load("secret"), std::string("secret"));
+        QVERIFY(!stored.hasApplication("Bank"));
+        QVERIFY(!editor->tree().findApplicationItem(QStringLiteral("Bank")));
+        // A name the table does not hold deletes nothing, not even the entry the form shows.
+        f.dialogs.clear();
+        window.deleteApplicationNamed("Ghost");
+        QVERIFY(f.dialogs.shown().empty());
+        QVERIFY(stored.load("secret") == "secret" && stored.hasApplication("Mail"));
+
+        // Save Changes hands the editor's tree to the window and saves it.
+        editor->tree().clearTree();
+        editor->tree().readTreeText("Work<_IMAGE/>32<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>3<_TREE_TYPE/>2\r\n");
+        editor->saveChanges();
+        QCOMPARE(window.ui().tree->writeTreeText(), editor->tree().writeTreeText());
+        QCOMPARE(stored.load("secret"), std::string("secret"));
+        QVERIFY(stored.treeText().find("Work<_IMAGE/>32") != std::string::npos);
+    }
+
+    void thePassKeyGenerationOpensModally()
+    {
+        ToolWindows f;
+        CVelmoraDlg& window = f.start();
+        int shownId = 0;
+        QTimer::singleShot(0, [&shownId] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                shownId = kestrova::gui::controlId(dialog);
+                dialog->close();
+            }
+        });
+        window.pressButton(kestrova::app::button_id::GeneratePassKey);
+        QCOMPARE(shownId, 176);
     }
 };
 
