@@ -1,5 +1,6 @@
 // The kestrova program: the password manager's window.
 #include "app/CVelmoraApp.h"
+#include "platform/ProcessProtection.h"
 
 #include <QApplication>
 
@@ -30,6 +31,8 @@ bool displayAvailable(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The open repository lives in this memory: no core files, no other process reading it.
+    kestrova::platform::protectProcessMemory();
     if (!displayAvailable(argc, argv)) {
         std::fprintf(stderr, "kestrova: no display; run it under xvfb-run (xvfb-run kestrova) or in a desktop session\n");
         return 1;
