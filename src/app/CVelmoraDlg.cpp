@@ -532,7 +532,9 @@ void CVelmoraDlg::unlock()
             tray_.minimiseToTray(this);
             return;
         }
-        if (loginDialog_->passphrase() != storedPassphrase_) {
+        const bool matches = loginDialog_->passphrase() == storedPassphrase_;
+        loginDialog_->forgetEntered();
+        if (!matches) {
             services_.dialogs.message(translated("Passphrase doesn't match. Program Abort."), translated("Error"),
                                       MessageIcon::Error);
             failUnlock(UnlockWrongPassphraseExitCode);

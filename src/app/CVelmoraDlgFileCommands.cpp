@@ -277,6 +277,7 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
 
     auto loaded = std::make_unique<PasswordMap>(path, settings_.EncryptionType);
     const std::string passphrase = loginDialog_->passphrase();
+    loginDialog_->forgetEntered();
     try {
         if (loaded->load(passphrase) != passphrase) {
             services_.dialogs.message(translated("Passphrase doesn't match. Program Abort."), translated("Error"),

@@ -137,6 +137,7 @@ bool CVelmoraDlg::runFirstAccessLogin(const std::string& path)
 {
     LoginResult login =
         firstAccessLogin(path, settings_.EncryptionType, loginDialog_->passphrase(), loginDialog_->passKeyMaterial());
+    loginDialog_->forgetEntered();
     if (!login.succeeded()) {
         abortStart(*login.abort, path);
         return false;

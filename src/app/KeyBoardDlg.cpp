@@ -193,6 +193,13 @@ void KeyBoardDlg::initialiseRun()
     edit_->setFocus();
 }
 
+void KeyBoardDlg::forgetEntered()
+{
+    wipe(passphrase_);
+    wipe(passKeyMaterial_);
+    keys_->clearTypedText();
+}
+
 int KeyBoardDlg::exec()
 {
     initialiseRun();

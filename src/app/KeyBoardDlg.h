@@ -60,6 +60,9 @@ public:
     std::string passphrase() const { return passphrase_; }
     // What the PassKey file gave (PassKey::readPassKey), "" when none was loaded.
     std::string passKeyMaterial() const { return passKeyMaterial_; }
+    // Overwrites and forgets what was entered (passphrase, PassKey material, typed text), once the
+    // window has used it: the dialog object lives on, the secrets should not.
+    void forgetEntered();
     // Set at construction for the first access; the first run clears it, so a later run of the
     // same dialog behaves as an unlock.
     bool isFirstAccess() const { return firstAccess_; }

@@ -53,6 +53,8 @@ struct FileCommands : MainWindowFixture {
     {
         if (!startWith(repository, "secret"))
             qFatal("the window did not start");
+        if (!window->loginDialog()->passphrase().empty())
+            qFatal("the start-up login kept the passphrase");
         return *window;
     }
 
@@ -286,6 +288,8 @@ private slots:
         QCOMPARE(window.repository()->filePath(), work);
         QVERIFY(window.repository()->hasApplication("Jira"));
         QCOMPARE(window.repositoryPassphrase(), std::string("work"));
+        // The login dialog lives on; what was typed into it does not.
+        QVERIFY(window.loginDialog()->passphrase().empty());
         QCOMPARE(f.favouritesBox(), (QStringList{QStringLiteral("New Application"), QStringLiteral("Jira")}));
         QVERIFY(f.ui().tree->findApplicationItem(QStringLiteral("Jira")));
         QVERIFY(!f.ui().tree->findApplicationItem(QStringLiteral("Mail")));
