@@ -28,15 +28,26 @@ std::string withoutTrailingSlash(std::string path)
     return path;
 }
 
+// The folder an XDG base-directory variable names, or `fallback` in the home folder. A relative
+// value is invalid and must be ignored.
+std::string baseDirectory(const char* variable, const char* fallback)
+{
+    if (const char* value = std::getenv(variable); value && value[0] == '/')
+        return withoutTrailingSlash(value);
+    const std::string home = withoutTrailingSlash(homeFolder());
+    return (home == "/" ? "" : home) + "/" + fallback;
+}
+
 }  // namespace
 
 std::string userConfigFolder()
 {
-    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    if (const char* configHome = std::getenv("XDG_CONFIG_HOME"); configHome && configHome[0] == '/')
-        return withoutTrailingSlash(configHome);
-    const std::string home = withoutTrailingSlash(homeFolder());
-    return (home == "/" ? "" : home) + "/.config";
+    return baseDirectory("XDG_CONFIG_HOME", ".config");
+}
+
+std::string userDataFolder()
+{
+    return baseDirectory("XDG_DATA_HOME", ".local/share");
 }
 
 }  // namespace kestrova::platform

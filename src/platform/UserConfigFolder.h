@@ -8,4 +8,8 @@ namespace kestrova::platform {
 // ".config" in the home folder ($HOME, else the password database). No trailing "/".
 std::string userConfigFolder();
 
+// The user's data folder: $XDG_DATA_HOME when it holds an absolute path, otherwise ".local/share"
+// in the home folder. No trailing "/".
+std::string userDataFolder();
+
 }  // namespace kestrova::platform

@@ -1,20 +1,15 @@
 #include "platform/VolumeInfo.h"
 
-#include <cerrno>
+#include "platform/RunProgram.h"
+
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace kestrova::platform {
 
@@ -127,62 +122,15 @@ std::string idFromLinks(const std::string& folder, const std::string& devicePath
     return "";
 }
 
-// Runs a program without a shell and returns its standard output when it exits with 0.
-std::optional<std::string> runProgram(const std::vector<std::string>& arguments)
-{
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t child = 0;
-    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (spawned != 0) {
-        ::close(pipeEnds[0]);
-        return std::nullopt;
-    }
-
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
-        if (got > 0)
-            output.append(buffer, static_cast<size_t>(got));
-        else if (got < 0 && errno == EINTR)
-            continue;
-        else
-            break;
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return output;
-}
-
 // One tag of a device as blkid reports it ("UUID", "TYPE"); "" when unknown.
 std::string blkidValue(const std::string& blkid, const std::string& tag, const std::string& devicePath)
 {
     if (blkid.empty() || devicePath.empty())
         return "";
-    const auto output = runProgram({blkid, "-o", "value", "-s", tag, devicePath});
-    if (!output)
+    const ProgramRun run = runProgram({blkid, "-o", "value", "-s", tag, devicePath});
+    if (!run.succeeded())
         return "";
-    std::string value = output->substr(0, output->find('\n'));
-    return value;
+    return run.output.substr(0, run.output.find('\n'));
 }
 
 // A serial from the file system's own id, for volumes without a volume id.
@@ -233,6 +181,12 @@ std::vector<MountEntry> parseMountInfo(const std::string& text)
     return mounts;
 }
 
+std::vector<MountEntry> readMountInfo(const std::string& path)
+{
+    const auto table = readText(path);
+    return table ? parseMountInfo(*table) : std::vector<MountEntry>{};
+}
+
 std::string windowsFileSystemName(const std::string& type)
 {
     if (type == "vfat")
@@ -275,10 +229,7 @@ std::optional<VolumeIdentity> SystemVolumeInfo::volumeOf(const std::string& path
     std::error_code error;
     const std::string canonical = fs::weakly_canonical(fs::absolute(existing, error), error).string();
 
-    const auto table = readText(sources_.mountInfo);
-    if (!table)
-        return std::nullopt;
-    const auto mount = findMount(parseMountInfo(*table), info.st_dev, canonical);
+    const auto mount = findMount(readMountInfo(sources_.mountInfo), info.st_dev, canonical);
     if (!mount)
         return std::nullopt;
 

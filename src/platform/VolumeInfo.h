@@ -62,6 +62,8 @@ struct MountEntry {
     std::string source;
 };
 std::vector<MountEntry> parseMountInfo(const std::string& text);
+// The mount table in the file `path` (normally /proc/self/mountinfo); empty when it cannot be read.
+std::vector<MountEntry> readMountInfo(const std::string& path);
 
 // The Windows name of a Linux file-system type: vfat -> FAT32, exfat -> exFAT, ntfs and
 // ntfs3 -> NTFS; any other type keeps its name.

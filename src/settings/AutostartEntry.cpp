@@ -6,42 +6,15 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "platform/DesktopEntryText.h"
 #include "repository/FileIO.h"
 
 namespace kestrova {
 
+using platform::escapeStringValue;
+using platform::quoteExecArgument;
+
 namespace {
-
-// A value of type string in a desktop entry: backslashes and control characters are escaped.
-std::string escapeStringValue(const std::string& value)
-{
-    std::string escaped;
-    for (char c : value) {
-        switch (c) {
-        case '\\': escaped += "\\\\"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
-// One argument of the Exec key: always quoted, with the characters that are special inside quotes
-// escaped, and "%" doubled so it is not taken for a field code.
-std::string quoteExecArgument(const std::string& argument)
-{
-    std::string quoted = "\"";
-    for (char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += '\\';
-        if (c == '%')
-            quoted += '%';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 std::string trimmed(const std::string& text)
 {
