@@ -93,8 +93,10 @@ TEST_F(ToolCommands, MnemonicPasswordsComeFromTheWordListBesideTheProgram)
     const std::string word = kestrova::test::runCommand(program + " generate --mnemonic Espanol --length 7 --type letters", "", exitCode);
     EXPECT_EQ(exitCode, 0);
     ASSERT_EQ(kestrova::utf8::characterCount(word), 8u) << word;
-    const size_t at = list.find("\n" + word);
-    EXPECT_TRUE(at > list.find("<Espanol>") && at < list.find("</Espanol>")) << word;
+    // Searched from the section's start: a word may be listed in more than one language.
+    const size_t section = list.find("<Espanol>");
+    const size_t at = list.find("\n" + word, section);
+    EXPECT_TRUE(at != std::string::npos && at < list.find("</Espanol>")) << word;
 
     kestrova::test::runCommand(program + " generate --mnemonic English --length 60 2>/dev/null", "", exitCode);
     EXPECT_EQ(exitCode, 1);  // no word that long
