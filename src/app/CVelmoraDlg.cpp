@@ -164,6 +164,7 @@ void CVelmoraDlg::runCommand(int commandId)
     case command_id::ExpiredPasswords: showExpiredList(); break;
     case command_id::EditRepository: showRepositoryEditor(); break;
     case command_id::GeneratePassKey: showPassKeyGeneration(); break;
+    case command_id::InstallToUsb: showInstallToRemovableDrive(); break;
     case command_id::Lock: lockRepository(); break;
     case command_id::CopyUsername:
     case command_id::CopyPassword:

@@ -231,6 +231,7 @@ private:
     void showExpiredList();
     void showRepositoryEditor();
     void showPassKeyGeneration();
+    void showInstallToRemovableDrive();
     // The open repository is replaced; the form and the finder follow before the old one goes.
     void adoptRepository(std::unique_ptr<PasswordMap> repository);
 

@@ -9,10 +9,12 @@
 #include "controls/CColorEdit.h"
 #include "controls/CSerializedTreeCtrl.h"
 #include "controls/StoredText.h"
+#include "platform/RemovableDrives.h"
 #include "platform/VolumeInfo.h"
 #include "repository/PasswordMap.h"
 #include "tools/gui/CExpiredListDlg.h"
 #include "tools/gui/CFinderDlg.h"
+#include "tools/gui/CInstallUSB.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -131,6 +133,15 @@ void CVelmoraDlg::showPassKeyGeneration()
 {
     lock_.stopInactivityPolling();
     PassKeyDlg dialog(*repository_, *this, services_.dialogs, services_.files, platform::systemVolumeInfo(), this);
+    dialog.exec();
+    lock_.startInactivityPolling();
+}
+
+void CVelmoraDlg::showInstallToRemovableDrive()
+{
+    lock_.stopInactivityPolling();
+    gui::CInstallUSB dialog(settings_.exePath(), repository_ ? repository_->filePath() : std::string(),
+                            platform::RemovableDrives().mountPoints(), reporter_, this);
     dialog.exec();
     lock_.startInactivityPolling();
 }

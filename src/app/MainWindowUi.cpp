@@ -56,7 +56,7 @@ constexpr MainWindowUi::ButtonSpec Buttons[] = {
 const std::set<int>& notOffered()
 {
     static const std::set<int> ids{
-        button_id::Options, button_id::InstallToUsb, command_id::InstallToUsb, command_id::Options,
+        button_id::Options, command_id::Options,
     };
     return ids;
 }

@@ -103,7 +103,7 @@ private slots:
             {1019, 204, "Expired Passwords", true},          {1031, 205, "Open Repository", true},
             {1032, 207, "Lock", true},                         {1020, 208, "Import Repository", true},
             {1017, 209, "Export Repository", true},          {1023, 211, "Soft Keyboard", true},
-            {1033, 210, "Help", true},                        {1024, 212, "Install To USB", false},
+            {1033, 210, "Help", true},                        {1024, 212, "Install To USB", true},
         };
         for (const auto& b : buttons) {
             auto* button = kestrova::gui::findControl<kestrova::gui::CButtonST>(&window, b.id);
@@ -120,7 +120,7 @@ private slots:
         } commands[] = {
             {57600, "&New", true},          {32821, "&Open", true},
             {32835, "Lock", true},          {32809, "&Generate PassKey", true},
-            {32836, "Install to USB Memory", false}, {32819, "&Import From File", true},
+            {32836, "Install to USB Memory", true}, {32819, "&Import From File", true},
             {32818, "E&xport To File", true}, {32808, "Save &As", true},
             {32777, "&Save", false},        {32779, "&Exit", true},
             {32820, "&Repository", true},  {32781, "&New Application", true},
