@@ -1,0 +1,33 @@
+#pragma once
+
+#include "controls/CTreePropSheet.h"
+
+#include <cstdint>
+
+class QRadioButton;
+
+namespace kestrova::gui {
+
+// The "Encryption" page (219): the cipher of repositories created or saved from now on,
+// TripleDES (1017, type 0) or AES (1018, type 1).
+class COptionsEncryption : public CTreePropPage {
+    Q_OBJECT
+
+public:
+    static constexpr int TemplateId = 219;
+    static constexpr int Icon = 10;
+
+    explicit COptionsEncryption(QWidget* parent = nullptr);
+
+    std::int32_t type = 0;
+
+protected:
+    void fillControls() override;
+    void readControls() override;
+
+private:
+    QRadioButton* tripleDes_ = nullptr;
+    QRadioButton* aes_ = nullptr;
+};
+
+}  // namespace kestrova::gui
