@@ -17,7 +17,6 @@
 #include "controls/ControlId.h"
 #include "controls/Resources.h"
 #include "controls/StoredText.h"
-#include "platform/BrowserLocation.h"
 #include "repository/AutoBackup.h"
 #include "repository/PasswordMap.h"
 #include "settings/Translation.h"
@@ -133,7 +132,7 @@ void CVelmoraDlg::pressButton(int buttonId)
 void CVelmoraDlg::runCommand(int commandId)
 {
     // Commands work on the open repository, which the start provides.
-    if (!MainWindowUi::isOffered(commandId) || !repository_)
+    if (!repository_)
         return;
     switch (commandId) {
     case command_id::NewApplication: newApplication(); break;
@@ -165,6 +164,7 @@ void CVelmoraDlg::runCommand(int commandId)
     case command_id::EditRepository: showRepositoryEditor(); break;
     case command_id::GeneratePassKey: showPassKeyGeneration(); break;
     case command_id::InstallToUsb: showInstallToRemovableDrive(); break;
+    case command_id::Options: showOptions(); break;
     case command_id::Lock: lockRepository(); break;
     case command_id::CopyUsername:
     case command_id::CopyPassword:
@@ -235,9 +235,7 @@ void CVelmoraDlg::openUrl()
     const std::string browserFolder = settings_.ieFolder();
     if (settings_.ForceExplorer != 0 && !browserFolder.empty()) {
         // The browser that carries the form filler, started in its own folder.
-        const std::string browser = platform::findBrowserExecutable({browserFolder});
-        if (browser.empty() || !services_.launcher.startProgram(QString::fromStdString(browser), {url},
-                                                                QString::fromStdString(browserFolder)))
+        if (!openFormFillerTestPage(browserFolder, gui::toStoredText(url)))
             services_.dialogs.error(translated("Error opening iexplore.exe"), QString::fromLatin1(Caption));
     } else {
         services_.launcher.openUrl(QUrl::fromUserInput(url));

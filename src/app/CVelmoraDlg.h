@@ -14,6 +14,7 @@
 #include "settings/SettingsLocations.h"
 #include "tools/gui/ApplicationList.h"
 #include "tools/gui/CPwdStrengthDlg.h"
+#include "settings/gui/OptionsHost.h"
 #include "tools/gui/ListAppDlg.h"
 #include "tools/gui/PasswordGeneratorDlg.h"
 
@@ -70,6 +71,7 @@ class CVelmoraDlg : public QMainWindow,
                     public gui::PasswordStrengthHost,
                     public gui::ApplicationListHost,
                     public gui::RepositoryEditorHost,
+                    public gui::OptionsHost,
                     public PassKeyHost {
     Q_OBJECT
 
@@ -180,6 +182,20 @@ public:
     void deleteApplicationNamed(const std::string& name) override;
     void replaceTree(const std::string& treeText) override;
 
+    // --- The options sheet's requests (CVelmoraDlgOptions.cpp) -----------------------------------
+    bool askYesNo(const QString& question) override;
+    std::optional<std::string> chooseFileToOpen(const QString& filter, const std::string& startFolder,
+                                                QWidget* parent) override;
+    std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) override;
+    void associateRepositoryFiles() override;
+    void registerFormFiller(bool activate) override;
+    // The form filler's browser started from its folder on `address` (also Open URL's way when
+    // ForceExplorer is set); false when it could not be started.
+    bool openFormFillerTestPage(const std::string& browserFolder, const std::string& address) override;
+    void minimiseMainWindow() override;
+    void restartFormFillerServer() override;
+    bool backUpAndSaveRepository() override;
+
     // --- The PassKey generation's requests ------------------------------------------------------
     void prepareRepositorySave() override;
     void showStatus(const QString& text) override;
@@ -212,6 +228,8 @@ private:
     // Start-up (CVelmoraDlgStartup.cpp)
     void startFillerLink();
     void loadSettings();
+    // The preferences the window itself carries out: hide on edit, always on top, lock times.
+    void applyPreferences();
     bool createTrayIcon();
     void createCompanions();
     bool openStartupRepository();
@@ -232,6 +250,7 @@ private:
     void showRepositoryEditor();
     void showPassKeyGeneration();
     void showInstallToRemovableDrive();
+    void showOptions();
     // The open repository is replaced; the form and the finder follow before the old one goes.
     void adoptRepository(std::unique_ptr<PasswordMap> repository);
 

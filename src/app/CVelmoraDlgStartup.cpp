@@ -56,6 +56,11 @@ bool CVelmoraDlg::initialise()
 
 void CVelmoraDlg::startFillerLink()
 {
+    // A server already running ("Reconnect") ends first; requests waiting for this window are
+    // let go so that it can.
+    if (fillerHost_)
+        fillerHost_->stop();
+    autoFiller_.reset();
     fillerHost_ = std::make_unique<FillerLinkHost>(*this);
     autoFiller_ = std::make_unique<fillerlink::AutoFillerIE>(*fillerHost_, services_.fillerSocketPath);
     if (!autoFiller_->isServing())
@@ -66,13 +71,22 @@ void CVelmoraDlg::startFillerLink()
 void CVelmoraDlg::loadSettings()
 {
     settings_.load();
-    form_->setHidePasswordOnEdit(settings_.HideOnEditMode);
-    ui_.action(command_id::HidePasswordOnEdit)->setChecked(settings_.HideOnEditMode);
-    setWindowFlag(Qt::WindowStaysOnTopHint, settings_.TopMostWindow);
-    lock_.configure(settings_.AskPassphraseTime, settings_.InactivityTimer);
+    applyPreferences();
     // Companion files are looked up in the program's folder.
     if (!settings_.exePath().empty())
         QDir::setCurrent(QString::fromStdString(settings_.exePath()));
+}
+
+void CVelmoraDlg::applyPreferences()
+{
+    form_->setHidePasswordOnEdit(settings_.HideOnEditMode);
+    ui_.action(command_id::HidePasswordOnEdit)->setChecked(settings_.HideOnEditMode);
+    // Changing the flag hides a shown window: it is shown again.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, settings_.TopMostWindow);
+    if (shown && !isVisible())
+        show();
+    lock_.configure(settings_.AskPassphraseTime, settings_.InactivityTimer);
 }
 
 bool CVelmoraDlg::createTrayIcon()

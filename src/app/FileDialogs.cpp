@@ -85,6 +85,19 @@ std::optional<std::string> ScriptedFileDialogs::saveFile(const QString& filter, 
     return answer({Kind::Save, filter, defaultExtension, true});
 }
 
+std::optional<std::string> QtFileDialogs::chooseFolder(const QString& title, QWidget* parent)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return chosenPath(dialog);
+}
+
+std::optional<std::string> ScriptedFileDialogs::chooseFolder(const QString& title, QWidget*)
+{
+    return answer({Kind::Folder, title, QString(), true});
+}
+
 std::optional<std::string> ScriptedFileDialogs::answer(Request request)
 {
     if (answers_.empty()) {

@@ -28,6 +28,8 @@ public:
     // `defaultExtension` (without the dot; none when empty).
     virtual std::optional<std::string> saveFile(const QString& filter, const QString& defaultExtension,
                                                 QWidget* parent) = 0;
+    // The chosen folder (folders only are shown), or nothing when the user cancelled.
+    virtual std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) = 0;
 };
 
 // The name filters of a file chooser for a filter in the Windows form: "Description (patterns)"
@@ -41,18 +43,19 @@ public:
     std::optional<std::string> openFile(const QString& filter, QWidget* parent) override;
     std::optional<std::string> saveFile(const QString& filter, const QString& defaultExtension,
                                         QWidget* parent) override;
+    std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) override;
 };
 
 // Answers from a queue set up by a test, in order, for both kinds of chooser; records every
 // chooser asked for. A chooser that finds the queue empty is cancelled.
 class ScriptedFileDialogs : public FileDialogs {
 public:
-    enum class Kind { Open, Save };
+    enum class Kind { Open, Save, Folder };
 
     struct Request {
         Kind kind;
-        QString filter;
-        QString defaultExtension;  // empty for Open
+        QString filter;            // the title for Folder
+        QString defaultExtension;  // empty for Open and Folder
         bool scripted;             // false: the queue was empty and the chooser was cancelled
     };
 
@@ -65,6 +68,7 @@ public:
     std::optional<std::string> openFile(const QString& filter, QWidget* parent) override;
     std::optional<std::string> saveFile(const QString& filter, const QString& defaultExtension,
                                         QWidget* parent) override;
+    std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) override;
 
     const std::vector<Request>& requests() const { return requests_; }
     void clear();

@@ -21,7 +21,6 @@
 #include <QTimeEdit>
 
 #include <iterator>
-#include <set>
 
 namespace kestrova::app {
 namespace {
@@ -51,15 +50,6 @@ constexpr MainWindowUi::ButtonSpec Buttons[] = {
     {button_id::Help, 210, "Help", "helpButton"},
 };
 
-// Buttons and commands whose work (file commands, tool windows,
-// options, installation, PassKey generation) this version does not offer.
-const std::set<int>& notOffered()
-{
-    static const std::set<int> ids{
-        button_id::Options, command_id::Options,
-    };
-    return ids;
-}
 
 constexpr int ButtonRowTop = 3;
 constexpr int ButtonStep = 37;
@@ -110,11 +100,6 @@ const MainWindowUi::ButtonSpec* MainWindowUi::buttonSpec(int id)
             return &item;
     }
     return nullptr;
-}
-
-bool MainWindowUi::isOffered(int commandOrButtonId)
-{
-    return notOffered().count(commandOrButtonId) == 0;
 }
 
 void MainWindowUi::build(QMainWindow& window)
@@ -190,7 +175,6 @@ void MainWindowUi::buildButtons()
         button->setBitmap(item.bitmap);
         button->setToolTip(translated(item.tooltip));
         button->setGeometry(3 + position * ButtonStep, ButtonRowTop, ButtonSize, ButtonSize);
-        button->setEnabled(isOffered(item.id));
         buttons_[item.id] = button;
         ++position;
     }
@@ -200,7 +184,6 @@ QAction* MainWindowUi::addCommand(QMenu* menu, const char* text, int commandId, 
 {
     QAction* action = menu->addAction(QString::fromLatin1(text));
     gui::setControlId(action, commandId, QString::fromLatin1(role));
-    action->setEnabled(isOffered(commandId));
     actions_[commandId] = action;
     return action;
 }
@@ -331,7 +314,7 @@ QAction* MainWindowUi::action(int commandId) const
 void MainWindowUi::setCommandEnabled(int commandId, bool enabled)
 {
     if (QAction* command = action(commandId))
-        command->setEnabled(enabled && isOffered(commandId));
+        command->setEnabled(enabled);
 }
 
 void MainWindowUi::setStatus(const QString& text)

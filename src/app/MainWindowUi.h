@@ -47,8 +47,6 @@ public:
     static const ButtonSpec* buttonSpecs(int& count);
     static const ButtonSpec* buttonSpec(int id);
 
-    // Commands and buttons whose work this version does not offer: they are shown disabled.
-    static bool isOffered(int commandOrButtonId);
 
     // Makes every control as a child of a new central widget of `window`, and the menu bar.
     void build(QMainWindow& window);

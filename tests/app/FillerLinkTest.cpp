@@ -118,6 +118,15 @@ private slots:
         QCOMPARE(window.ui().name->text(), QStringLiteral("https://shop.example/cart"));
     }
 
+    void reconnectReplacesTheServerAndKeepsServing()
+    {
+        FillerLink f;
+        CVelmoraDlg& window = f.start();
+        window.restartFormFillerServer();
+        QVERIFY(window.isServingFiller());
+        QCOMPARE(f.exchange(getRequest("https://mail.example.org/inbox")), "ann" + Sep + "pw1");
+    }
+
     void theFinderRequestFillsTheFinderWithoutSearching()
     {
         FillerLink f;

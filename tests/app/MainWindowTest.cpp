@@ -86,8 +86,7 @@ private slots:
         QCOMPARE(f.ui().labels.at(1173)->backgroundColor(), rgb(0xCBCBCB));
         QVERIFY(f.ui().log->isReadOnly());
 
-        // Every icon button with its picture and tooltip; the ones whose work this version does
-        // not offer are disabled.
+        // Every icon button with its picture and tooltip.
         const struct {
             int id;
             int bitmap;
@@ -99,7 +98,7 @@ private slots:
             {1062, 163, "Save Repository", true},            {1008, 164, "Open URL", true},
             {1014, 198, "Add New Application", true},         {1013, 197, "Find in Repository", true},
             {1015, 203, "Delete Application", true},         {1102, 200, "Generate a Passkey", true},
-            {1016, 202, "Password Generator", true},         {1018, 201, "Options", false},
+            {1016, 202, "Password Generator", true},         {1018, 201, "Options", true},
             {1019, 204, "Expired Passwords", true},          {1031, 205, "Open Repository", true},
             {1032, 207, "Lock", true},                         {1020, 208, "Import Repository", true},
             {1017, 209, "Export Repository", true},          {1023, 211, "Soft Keyboard", true},
@@ -131,7 +130,7 @@ private slots:
             {32789, "&Log", true},          {32838, "Repository Info", true},
             {32782, "Hide Pass&word On Edit", true}, {32771, "Password &Generator", true},
             {32807, "Password &Strength", true}, {32776, "Soft &Keyboard", true},
-            {32773, "New &Passphrase", true}, {32791, "Options", false},
+            {32773, "New &Passphrase", true}, {32791, "Options", true},
             {32817, "&Help", true},         {32816, "Tolvane Soft Web Page", true},
             {32790, "A&bout Kestrova", true},
         };
@@ -141,10 +140,6 @@ private slots:
             QCOMPARE(action->text(), QString::fromLatin1(c.text));
             QCOMPARE(action->isEnabled(), c.enabled);
         }
-        // A command not offered does nothing even when run.
-        window.runCommand(command_id::Options);
-        QVERIFY(f.dialogs.shown().empty());
-
         // A pressed button says its tooltip again; the lock button then names what it locks.
         f.ui().button(button_id::Help)->setToolTip(QString());
         window.pressButton(button_id::Help);

@@ -10,6 +10,9 @@
 #include "tools/gui/CExpiredListDlg.h"
 #include "tools/gui/CFinderDlg.h"
 #include "tools/gui/ListAppDlg.h"
+#include "settings/gui/COptionsPropSheet.h"
+#include "settings/gui/COptionsSecurity.h"
+#include "settings/CIni.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -166,6 +169,37 @@ private slots:
         QCOMPARE(window.ui().tree->writeTreeText(), editor->tree().writeTreeText());
         QCOMPARE(stored.load("secret"), std::string("secret"));
         QVERIFY(stored.treeText().find("Work<_IMAGE/>32") != std::string::npos);
+    }
+
+    void optionsAcceptedAreSavedAndCarriedOut()
+    {
+        ToolWindows f;
+        CVelmoraDlg& window = f.start();
+        bool sheetShown = false;
+        QTimer::singleShot(0, [&sheetShown] {
+            auto* sheet = qobject_cast<kestrova::gui::COptionsPropSheet*>(QApplication::activeModalWidget());
+            if (!sheet)
+                return;
+            sheetShown = true;
+            // "Hide Usernames and Passwords in Edit Mode" on the Security page, then OK.
+            sheet->security().hideOnEditMode = true;
+            MainWindowFixture::pressButton(sheet, 1);
+        });
+        window.pressButton(kestrova::app::button_id::Options);
+        QVERIFY(sheetShown);
+        QCOMPARE(window.ui().status->text(), QStringLiteral("Options saved."));
+        QVERIFY(window.ui().action(command_id::HidePasswordOnEdit)->isChecked());
+        QCOMPARE(kestrova::CIni(f.programFolder() + "/kestrovaplus.ini").GetString("HideOnEditMode"), std::string("1"));
+
+        // Cancel changes nothing.
+        QTimer::singleShot(0, [] {
+            if (QWidget* sheet = QApplication::activeModalWidget())
+                MainWindowFixture::pressButton(sheet, 2);
+        });
+        f.dialogs.clear();
+        window.ui().setStatus(QString());
+        window.runCommand(command_id::Options);
+        QVERIFY(window.ui().status->text().isEmpty());
     }
 
     void thePassKeyGenerationOpensModally()
