@@ -321,13 +321,18 @@ void CVelmoraDlg::exitFromTray()
     services_.exits.exit(TrayExitCode);
 }
 
+void CVelmoraDlg::resetFavouritesBox()
+{
+    ui_.favourites->clear();
+    ui_.favourites->addItemWithImage(translated("New Application"), -1);
+}
+
 void CVelmoraDlg::refillFavourites(const std::vector<std::string>& names)
 {
     if (!repository_)
         return;
     const int previous = ui_.favourites->currentIndex();
-    ui_.favourites->clear();
-    ui_.favourites->addItemWithImage(translated("New Application"), -1);
+    resetFavouritesBox();
     form_->addFavourites(names);
     repository_->setFavourites(names);
     const bool keep = previous > 0 && ui_.favourites->count() >= 2 && previous < ui_.favourites->count() &&
@@ -355,9 +360,7 @@ bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bo
         if (services_.dialogs.askYesNo(translated("Do you want to save the new repository?")) != DialogAnswer::Yes)
             return true;
         if (passphrase.empty()) {
-            services_.dialogs.error(translated("Please, enter a passphrase before to save repository."),
-                                    translated("Error"));
-            log("SAVE ERROR: Passphrase is empty.");
+            refuseEmptyPassphrase("SAVE ERROR: Passphrase is empty.");
             return false;
         }
         if (!chooseNewRepositoryPath())

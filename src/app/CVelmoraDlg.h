@@ -270,6 +270,10 @@ private:
     void exportRepository();
     // Saves to the repository's file; "Save Error : check file path" when that fails.
     bool writeRepository();
+    // "Please, enter a passphrase before to save repository." and `logLine` in the log.
+    void refuseEmptyPassphrase(const char* logLine);
+    // The favourites box holds "New Application" alone.
+    void resetFavouritesBox();
     // The favourites box and the tree from the open repository.
     void refillFromRepository();
     // When no default repository is set, asks whether `path` becomes it.

@@ -17,6 +17,7 @@
 #include "tools/gui/ListAppDlg.h"
 #include "repository/Encrypt.h"
 #include "repository/Export.h"
+#include "repository/FileIO.h"
 #include "repository/Login.h"
 #include "repository/PasswordMap.h"
 #include "settings/Translation.h"
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 
 #include <filesystem>
-#include <fstream>
 
 namespace kestrova::app {
 namespace {
@@ -45,15 +45,15 @@ bool sameFile(const std::string& first, const std::string& second)
     return std::filesystem::equivalent(first, second, error);
 }
 
-bool readable(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
-}
-
 }  // namespace
 
 // --- Saving ----------------------------------------------------------------------------------
+
+void CVelmoraDlg::refuseEmptyPassphrase(const char* logLine)
+{
+    services_.dialogs.error(translated("Please, enter a passphrase before to save repository."), translated("Error"));
+    log(logLine);
+}
 
 bool CVelmoraDlg::writeRepository()
 {
@@ -80,9 +80,7 @@ void CVelmoraDlg::saveEntryAndRepository()
         return;
     }
     if (storedPassphrase_.empty()) {
-        services_.dialogs.error(translated("Please, enter a passphrase before to save repository."),
-                                translated("Error"));
-        log("ERROR: Passphrase is empty.");
+        refuseEmptyPassphrase("ERROR: Passphrase is empty.");
         return;
     }
     if (repository_->filePath().empty() && !chooseNewRepositoryPath())
@@ -146,9 +144,7 @@ void CVelmoraDlg::saveWithoutEntry(const ApplicationValues& values)
 void CVelmoraDlg::saveRepositoryAs()
 {
     if (storedPassphrase_.empty()) {
-        services_.dialogs.error(translated("Please, enter a passphrase before to save repository."),
-                                translated("Error"));
-        log("SAVE ERROR: Passphrase is empty.");
+        refuseEmptyPassphrase("SAVE ERROR: Passphrase is empty.");
         return;
     }
     const auto chosen = services_.files.saveFile(QString::fromLatin1(RepositoryFilter), QStringLiteral("kvf"), this);
@@ -227,8 +223,7 @@ void CVelmoraDlg::newRepository()
     form_->clearCurrentValues();
     protectedClipboard_.clear();
     form_->setModified(false);
-    ui_.favourites->clear();
-    ui_.favourites->addItemWithImage(translated("New Application"), -1);
+    resetFavouritesBox();
     EventLog::instance().open("", EventLog::Passphrase);
     loadDefaultTree();
     ui_.editCheck->setChecked(true);
@@ -261,7 +256,7 @@ void CVelmoraDlg::openAnotherRepository()
 
 bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
 {
-    if (!readable(path)) {
+    if (!canOpenForReading(path)) {
         services_.dialogs.error(translated("Error opening file"), translated("Error"));
         return false;
     }
@@ -313,8 +308,7 @@ void CVelmoraDlg::failLoadingAnother(const std::string& path, int exitCode)
 
 void CVelmoraDlg::refillFromRepository()
 {
-    ui_.favourites->clear();
-    ui_.favourites->addItemWithImage(translated("New Application"), -1);
+    resetFavouritesBox();
     loadRepositoryTree();
     form_->addFavourites(repository_->favourites());
     ui_.favourites->setCurrentIndex(0);

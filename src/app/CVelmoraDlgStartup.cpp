@@ -12,6 +12,7 @@
 #include "controls/CComboBoxBold.h"
 #include "controls/CSerializedTreeCtrl.h"
 #include "controls/StoredText.h"
+#include "repository/FileIO.h"
 #include "repository/GroupTree.h"
 #include "repository/PasswordMap.h"
 #include "settings/Translation.h"
@@ -23,21 +24,12 @@
 #include <QScrollBar>
 
 #include <cstdio>
-#include <fstream>
 
 namespace kestrova::app {
 namespace {
 
 const gui::WindowsColor PathBackground(0xEBD2A9);
 const gui::WindowsColor StatusBackground(0xC9C9C9);
-
-bool canOpenForReading(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
-}
 
 }  // namespace
 

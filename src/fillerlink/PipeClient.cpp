@@ -1,10 +1,10 @@
 #include "fillerlink/PipeClient.h"
 
+#include "fillerlink/LocalSocketAddress.h"
 #include "fillerlink/PipeProtocol.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,10 +19,8 @@ namespace {
 int connectTo(const std::string& path, std::chrono::steady_clock::time_point deadline)
 {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
+    if (!localSocketAddress(path, address))
         return -1;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     for (;;) {
         const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (socket < 0)

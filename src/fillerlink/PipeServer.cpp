@@ -1,11 +1,11 @@
 #include "fillerlink/PipeServer.h"
 
+#include "fillerlink/LocalSocketAddress.h"
 #include "fillerlink/PipeProtocol.h"
 #include "platform/PrivateSocket.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,16 +19,6 @@ namespace {
 
 // Up to 255 clients may wait for their turn.
 constexpr int Backlog = 255;
-
-bool fillAddress(const std::string& path, sockaddr_un& address)
-{
-    address = {};
-    address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
 
 // Whether a program is answering at `address` (then its socket is not stale).
 bool someoneListens(const sockaddr_un& address)
@@ -45,7 +35,7 @@ bool someoneListens(const sockaddr_un& address)
 int listenAt(const std::string& path)
 {
     sockaddr_un address{};
-    if (!fillAddress(path, address) || someoneListens(address) || !platform::removeStaleSocket(path))
+    if (!localSocketAddress(path, address) || someoneListens(address) || !platform::removeStaleSocket(path))
         return -1;
     const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (socket < 0)

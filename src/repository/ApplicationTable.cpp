@@ -37,11 +37,6 @@ void ApplicationTable::adopt(std::shared_ptr<const std::string> text, Listing li
     size_ = adopted_.size();
 }
 
-void ApplicationTable::clear()
-{
-    adopt(nullptr, {});
-}
-
 std::optional<std::string_view> ApplicationTable::find(std::string_view name) const
 {
     if (const auto change = changes_.find(name); change != changes_.end()) {
@@ -64,7 +59,8 @@ bool ApplicationTable::insert(std::string_view name, std::string packed)
 {
     if (contains(name))
         return false;
-    assign(name, std::move(packed));
+    changes_.insert_or_assign(std::string(name), std::optional<std::string>(std::move(packed)));
+    ++size_;
     return true;
 }
 

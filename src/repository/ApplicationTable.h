@@ -44,7 +44,6 @@ public:
     // Replaces the whole table by the listed entries, views into `text`; a later entry of a name
     // replaces an earlier one.
     void adopt(std::shared_ptr<const std::string> text, Listing listing);
-    void clear();
 
     size_t size() const { return size_; }
     bool contains(std::string_view name) const { return find(name).has_value(); }

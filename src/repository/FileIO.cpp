@@ -9,6 +9,14 @@
 
 namespace kestrova {
 
+bool canOpenForReading(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open();
+}
+
 std::optional<std::string> readWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

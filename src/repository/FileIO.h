@@ -6,6 +6,9 @@
 
 namespace kestrova {
 
+// Whether a file can be opened for reading (false for an empty path).
+bool canOpenForReading(const std::string& path);
+
 // Reads a whole file as bytes; nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
 

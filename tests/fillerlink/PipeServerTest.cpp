@@ -1,5 +1,6 @@
 // The form filler's socket end to end: a real server thread, real clients, real AF_UNIX sockets.
 #include "fillerlink/AutoFillerIE.h"
+#include "fillerlink/LocalSocketAddress.h"
 #include "fillerlink/PipeClient.h"
 #include "fillerlink/PipeProtocol.h"
 #include "fillerlink/PipeServer.h"
@@ -22,14 +23,20 @@ namespace {
 
 const std::string Sep(FieldSeparator);
 
+sockaddr_un addressOf(const std::string& path)
+{
+    sockaddr_un address{};
+    if (!localSocketAddress(path, address))
+        ADD_FAILURE() << "no socket address for " << path;
+    return address;
+}
+
 // Sends raw bytes as one message and returns what comes back (nothing when the connection ends
 // without a reply).
 std::optional<std::string> sendRaw(const std::string& path, const std::string& bytes)
 {
     const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    sockaddr_un address = addressOf(path);
     if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(socket);
         return std::nullopt;
@@ -110,9 +117,7 @@ TEST(PipeServer, OversizedAndEmptyClientsAreDroppedAndTheRestStillServed)
     // A client that connects and leaves without a word.
     {
         const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        sockaddr_un address = addressOf(path);
         ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ::close(socket);
     }
@@ -145,9 +150,7 @@ TEST(PipeServer, ASocketLeftByACrashedProgramIsReplaced)
     {
         // Bound, never listening, never removed: what a killed program leaves.
         const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        sockaddr_un address = addressOf(path);
         ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ::close(socket);
     }
