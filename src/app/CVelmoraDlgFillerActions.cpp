@@ -70,7 +70,7 @@ void CVelmoraDlg::captureFromFiller(const std::string& address, const std::strin
     if (put)
         bringToFront();
     const std::string host = fillerlink::hostOfAddress(address);
-    const UrlMatch match = repository_->findByUrl(host);
+    const UrlMatch match = fillerlink::findByHost(*repository_, address);
     if (match.name.empty() && put)
         ui_.setStatus(translated("Application not found in repository, adding new application..."));
 

@@ -107,10 +107,15 @@ std::vector<std::string> PasswordMap::names() const
 
 UrlMatch PasswordMap::findByUrl(const std::string& text) const
 {
+    return findFirstUrl([&text](std::string_view url) { return url.find(text) != std::string_view::npos; });
+}
+
+UrlMatch PasswordMap::findFirstUrl(const std::function<bool(std::string_view url)>& accepts) const
+{
     UrlMatch match;
     table_.forEach([&](std::string_view name, std::string_view packed) {
         ApplicationValues values = unpackValues(packed);
-        if (values.url.find(text) == std::string::npos)
+        if (!accepts(values.url))
             return true;
         match = {std::string(name), values.username, values.password, values.extraPassword};
         return false;

@@ -2,6 +2,7 @@
 
 #include "repository/ApplicationTable.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ struct ApplicationValues {
     bool operator==(const ApplicationValues&) const = default;
 };
 
-// What findByUrl reports about the first application whose URL contains a text.
+// What findByUrl and findFirstUrl report about the first application whose URL matches.
 struct UrlMatch {
     std::string name;
     std::string username;
@@ -62,7 +63,10 @@ public:
     bool hasApplication(const std::string& name) const { return table_.contains(name); }
     int deleteApplication(const std::string& name);
     std::vector<std::string> names() const;
+    // The first application, in name order, whose URL contains `text` (case-sensitive).
     UrlMatch findByUrl(const std::string& text) const;
+    // The first application, in name order, whose URL the predicate accepts.
+    UrlMatch findFirstUrl(const std::function<bool(std::string_view url)>& accepts) const;
 
     // Persistence. save: with the encrypt flag on, the repository is encrypted into the target
     // path (the file path when empty); with it off, the text model goes to the text path.

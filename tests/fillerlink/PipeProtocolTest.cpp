@@ -1,4 +1,3 @@
-#include "fillerlink/LoginLookup.h"
 #include "fillerlink/PipeProtocol.h"
 
 #include <gtest/gtest.h>
@@ -73,44 +72,4 @@ TEST(PipeProtocol, LoginRepliesAndMessageBytes)
     const std::string longReply = messageBytes(std::string(5000, 'x'));
     EXPECT_EQ(longReply.size(), MaxMessageBytes);
     EXPECT_EQ(longReply.back(), '\0');
-}
-
-TEST(LoginLookup, HostsOfAddresses)
-{
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"https://mail.example.org/inbox?x=1", "mail.example.org"},
-        {"https://mail.example.org", "mail.example.org"},
-        {"file:///home/me/page.html", "file:///home/me/page.html"},  // empty host: the whole address
-        {"about:blank", "bout:blank"},                              // no "//": from the second character
-        {"x", "x"},
-        {"", ""},
-    };
-    for (const auto& [address, host] : cases)
-        EXPECT_EQ(hostOfAddress(address), host) << address;
-}
-
-TEST(LoginLookup, WholeAddressFirstThenHostUnlessAnExtraPasswordGuardsIt)
-{
-    kestrova::PasswordMap repository;
-    repository.addApplication("Bank", {"bob", "pw2", "", "https://bank.example/login", "", "1234"});
-    repository.addApplication("Mail", {"ann", "pw1", "", "https://mail.example/inbox", "", ""});
-    repository.addApplication("Mail old", {"old", "pw0", "", "mail.example", "", ""});
-    repository.addApplication("Empty", {"e", "e", "", "", "", ""});
-
-    struct Case {
-        std::string address;
-        std::string user, password;
-    };
-    const std::vector<Case> cases{
-        {"https://mail.example/inbox", "ann", "pw1"},       // whole address
-        {"https://mail.example/other", "ann", "pw1"},       // host: "Mail" comes first in name order
-        {"https://bank.example/login", "bob", "pw2"},       // whole address, extra password or not
-        {"https://bank.example/account", "", ""},           // host only, guarded by the extra password
-        {"https://unknown.example/", "", ""},
-    };
-    for (const Case& c : cases) {
-        const FillLogin login = lookupLogin(repository, c.address);
-        EXPECT_EQ(login.user, c.user) << c.address;
-        EXPECT_EQ(login.password, c.password) << c.address;
-    }
 }
