@@ -32,16 +32,16 @@ function parseMenuText(text) {
   return { before: text.slice(0, at), key: text[at + 1], after: text.slice(at + 2) };
 }
 
+// The tab the menu acts on, or undefined when it is gone.
 async function targetTab() {
-  const requested = new URLSearchParams(location.search).get("tab");
-  if (requested !== null) return api.tabs.get(Number(requested));
-  const [tab] = await api.tabs.query({ active: true, currentWindow: true });
-  return tab;
-}
-
-async function targetUrl() {
-  const tab = await targetTab();
-  return tab?.url ?? "";
+  try {
+    const requested = new URLSearchParams(location.search).get("tab");
+    if (requested !== null) return await api.tabs.get(Number(requested));
+    const [tab] = await api.tabs.query({ active: true, currentWindow: true });
+    return tab;
+  } catch {
+    return undefined;
+  }
 }
 
 // Sends a request to the program through the background. With wait false it resolves as soon as
@@ -60,20 +60,24 @@ async function showKestrova() {
   window.close();
 }
 
+// Without a tab to act on, the commands that need one only close the menu.
 async function addEditSite() {
-  await askHost({ command: "put", url: await targetUrl() }, false);
+  const tab = await targetTab();
+  if (tab) await askHost({ command: "put", url: tab.url ?? "" }, false);
   window.close();
 }
 
 async function findInRepository() {
-  const reply = await askHost({ command: "finder", url: await targetUrl() }, true);
+  const tab = await targetTab();
+  if (!tab) return window.close();
+  const reply = await askHost({ command: "finder", url: tab.url ?? "" }, true);
   if (reply.ok === true) window.close();
   else showMessage(CANNOT_FIND_TEXT);
 }
 
 async function reloadAndFill() {
   const tab = await targetTab();
-  if (tab?.id !== undefined) await api.tabs.reload(tab.id);
+  if (tab?.id !== undefined) await Promise.resolve(api.tabs.reload(tab.id)).catch(() => {});
   window.close();
 }
 
