@@ -52,7 +52,7 @@ void CVelmoraDlg::bringUpForFiller(bool toFront)
 
 fillerlink::FillLogin CVelmoraDlg::lookUpForFiller(const std::string& address)
 {
-    if (!repository_)
+    if (!repository_ || isConcealed())
         return {};
     const fillerlink::FillLogin login = fillerlink::lookupLogin(*repository_, address);
     // The icon moves whether or not a login was found.

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -124,6 +128,90 @@ TEST(PipeServer, OversizedAndEmptyClientsAreDroppedAndTheRestStillServed)
     EXPECT_EQ(PipeClient(path).exchange("%foreground"), "%fore");
     // A client refuses to send a request that does not fit one message.
     EXPECT_EQ(PipeClient(path).exchange(std::string(MaxMessageBytes, 'a')), std::nullopt);
+}
+
+// A client that connects and says nothing: the server must serve others meanwhile.
+class SilentClient {
+public:
+    explicit SilentClient(const std::string& path) : socket_(::socket(AF_UNIX, SOCK_SEQPACKET, 0))
+    {
+        sockaddr_un address = addressOf(path);
+        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SilentClient() { ::close(socket_); }
+    SilentClient(const SilentClient&) = delete;
+    SilentClient& operator=(const SilentClient&) = delete;
+    bool connected() const { return connected_; }
+    // Sends its request late.
+    void send(const std::string& request) { ::send(socket_, request.c_str(), request.size() + 1, MSG_NOSIGNAL); }
+    std::string reply()
+    {
+        char buffer[MaxMessageBytes];
+        const ssize_t received = ::recv(socket_, buffer, sizeof buffer, 0);
+        return received > 0 ? std::string(buffer, static_cast<std::size_t>(received) - 1) : "";
+    }
+
+private:
+    int socket_;
+    bool connected_ = false;
+};
+
+// One exchange whose reply must come within `patience`, far below the 20 s a silent client may
+// hold its connection: nothing when it does not.
+std::optional<std::string> exchangeWithin(const std::string& path, const std::string& request,
+                                          std::chrono::seconds patience)
+{
+    const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    const timeval wait{static_cast<time_t>(patience.count()), 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_un address = addressOf(path);
+    std::optional<std::string> reply;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(socket, request.c_str(), request.size() + 1, MSG_NOSIGNAL) > 0) {
+        char buffer[MaxMessageBytes];
+        const ssize_t received = ::recv(socket, buffer, sizeof buffer, 0);
+        if (received > 0)
+            reply = std::string(buffer, static_cast<std::size_t>(received) - 1);
+    }
+    ::close(socket);
+    return reply;
+}
+
+TEST(PipeServer, SilentOrSlowClientsDelayNobody)
+{
+    TempDir dir;
+    const std::string path = dir.file("TolvanePipe");
+    PipeServer server(path, [](std::string_view request) { return "re:" + std::string(request.substr(0, request.find('\0'))); });
+    ASSERT_TRUE(server.isServing());
+    std::vector<std::unique_ptr<SilentClient>> silent;
+    for (int i = 0; i < 5; ++i) {
+        silent.push_back(std::make_unique<SilentClient>(path));
+        ASSERT_TRUE(silent.back()->connected());
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(exchangeWithin(path, "%get x" + std::to_string(i), std::chrono::seconds(5)), "re:%get x" + std::to_string(i));
+    // A slow client is still answered once its request comes.
+    silent[2]->send("%foreground");
+    EXPECT_EQ(silent[2]->reply(), "re:%foreground");
+}
+
+TEST(PipeServer, ARequestWaitingForTheUserDoesNotHoldTheOthers)
+{
+    TempDir dir;
+    const std::string path = dir.file("TolvanePipe");
+    std::promise<void> answered;
+    std::shared_future<void> userAnswered = answered.get_future().share();
+    PipeServer server(path, [userAnswered](std::string_view request) {
+        if (request.starts_with(SetCommand))
+            userAnswered.wait();  // a capture's question on screen
+        return std::string(request.substr(0, 4));
+    });
+    ASSERT_TRUE(server.isServing());
+    auto capture = std::async(std::launch::async, [&] { return PipeClient(path).exchange(setRequest("u", "me", "pw")); });
+    EXPECT_EQ(exchangeWithin(path, getRequest("https://a.example/"), std::chrono::seconds(5)), "%get");
+    EXPECT_EQ(capture.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    answered.set_value();
+    EXPECT_EQ(capture.get(), "%set");
 }
 
 TEST(PipeServer, ASocketPathHeldByAnotherFileOrALiveServerIsLeftAlone)
