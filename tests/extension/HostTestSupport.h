@@ -131,7 +131,9 @@ public:
     static constexpr const char* SlowUrl = "https://slow.example/";
 
     explicit RecordingProgram(const std::string& socketPath)
-        : server_(socketPath, [this](std::string_view request) { return answer(std::string(request)); })
+        // The server hands over the message as received; its text ends at the NUL.
+        : server_(socketPath,
+                  [this](std::string_view request) { return answer(std::string(request.substr(0, request.find('\0')))); })
     {
         EXPECT_TRUE(server_.isServing());
     }

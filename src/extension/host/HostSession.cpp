@@ -1,6 +1,6 @@
 #include "extension/host/HostSession.h"
 
-#include "extension/host/BoundedWorkers.h"
+#include "fillerlink/BoundedWorkers.h"
 #include "extension/host/NativeMessaging.h"
 
 #include <iostream>
@@ -35,7 +35,7 @@ private:
 void serveNativeMessages(int input, int output, const HostRequest& requests, std::size_t maxConcurrent)
 {
     ReplyWriter writer(output);
-    BoundedWorkers workers(maxConcurrent);
+    fillerlink::BoundedWorkers workers(maxConcurrent);
     for (;;) {
         auto message = std::make_shared<std::string>();
         const ReadOutcome outcome = readNativeMessage(input, *message);
