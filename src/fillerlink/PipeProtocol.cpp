@@ -4,13 +4,13 @@ namespace kestrova::fillerlink {
 
 namespace {
 
-// The text after `word` when it occurs in `text`.
+// The text after `word` when `text` starts with it. Only the start counts: a captured password
+// that holds "%get " or "%finder " must not turn the capture into another request.
 bool argumentAfter(std::string_view text, std::string_view word, std::string_view& argument)
 {
-    const std::size_t at = text.find(word);
-    if (at == std::string_view::npos)
+    if (!text.starts_with(word))
         return false;
-    argument = text.substr(at + word.size());
+    argument = text.substr(word.size());
     return true;
 }
 
@@ -45,7 +45,7 @@ PipeRequest parseRequest(std::string_view received)
         request.kind = PipeRequest::Kind::Get;
         request.url = argument;
     } else if (argumentAfter(text, SetCommand, argument) || argumentAfter(text, PutCommand, argument)) {
-        const bool set = text.find(SetCommand) != std::string_view::npos;
+        const bool set = text.starts_with(SetCommand);
         request.kind = !splitCapture(argument, request) ? PipeRequest::Kind::Malformed
                        : set                            ? PipeRequest::Kind::Set
                                                         : PipeRequest::Kind::Put;

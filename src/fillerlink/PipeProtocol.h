@@ -37,8 +37,8 @@ struct PipeRequest {
     std::string password;
 };
 
-// Reads a request: the text up to its first NUL (or all of it), then the command words in the
-// order foreground, finder, get, set, put, each found anywhere in the text.
+// Reads a request: the text up to its first NUL (or all of it), which starts with one command
+// word (foreground, finder, get, set, put); a text that starts with none asks for nothing.
 PipeRequest parseRequest(std::string_view received);
 
 // The two fields of a login reply: user + separator + password.

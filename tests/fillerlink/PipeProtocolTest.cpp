@@ -30,6 +30,10 @@ TEST(PipeProtocol, RequestsAreReadAsTheProgramSeesThem)
         {"%set https://a.example" + Sep + "ann", Kind::Malformed, "", "", ""},
         {"%put https://a.example", Kind::Malformed, "", "", ""},
         {"hello", Kind::Other, "", "", ""},
+        // A command word counts only at the start: a typed password holding one stays a password.
+        {"%set u" + Sep + "ann" + Sep + "x%get y", Kind::Set, "u", "ann", "x%get y"},
+        {"%set u" + Sep + "ann" + Sep + "%finder y", Kind::Set, "u", "ann", "%finder y"},
+        {"say %get https://a.example/", Kind::Other, "", "", ""},
         {"", Kind::Other, "", "", ""},
     };
     for (const Case& c : cases) {
