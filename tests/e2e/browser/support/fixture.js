@@ -12,6 +12,9 @@ const { Program } = require('./program');
 const { launchBrowser } = require('./browser');
 
 const PASSPHRASE = 'harbour7light';
+// The browser's input reaches pages through Playwright, not through the X server, so the X idle
+// time grows during a whole file: without this the program would lock itself on inactivity.
+const PROGRAM_OPTIONS = { InactivityTimer: 0 };
 
 class BrowserFixture {
   // entries(server) gives the repository's [name, values] pairs (addresses carry the server's
@@ -20,7 +23,7 @@ class BrowserFixture {
     const fixture = new BrowserFixture();
     try {
       fixture.server = await new PageServer().start();
-      fixture.session = await Session.open();
+      fixture.session = await Session.open({ options: PROGRAM_OPTIONS });
       fixture.session.registerHost();
       if (program !== 'none') {
         fixture.repository = fixture.session.makeRepository('Family.kvf', PASSPHRASE, entries(fixture.server));
@@ -69,6 +72,12 @@ class BrowserFixture {
     console.log(`screens saved to ${stem}-*.png`);
   }
 
+  // After a failed test: no question left open, no page of it left behind.
+  async recover() {
+    if (this.program && this.program.unlocked) await this.program.dismissQuestions();
+    for (const page of this.context ? this.context.pages() : []) await page.close().catch(() => {});
+  }
+
   async close() {
     if (this.context) await this.context.close().catch(() => {});
     if (this.session) await this.session.close();
@@ -83,7 +92,10 @@ function fixtureTest(name, getFixture, body) {
       await body(getFixture());
     } catch (error) {
       const fixture = getFixture();
-      if (fixture) await fixture.report(name).catch((reportError) => console.log(reportError));
+      if (fixture) {
+        await fixture.report(name).catch((reportError) => console.log(reportError));
+        await fixture.recover().catch((recoverError) => console.log(recoverError));
+      }
       throw error;
     }
   });

@@ -33,6 +33,9 @@ class Program {
   async start(repository) {
     this.process = this.session.spawn(this.session.programPath('kestrova'), [repository], 'kestrova');
     this.loginWindow = await this.session.waitWindow(LOGIN_WINDOW);
+    // Untouched for a few seconds, the start-up login hides in the tray; a key typed and erased
+    // keeps it on the screen for the tests that log in later.
+    this.session.key(this.loginWindow, 'x', 'BackSpace');
     await waitFor(() => fs.existsSync(this.socketPath), WINDOW_TIMEOUT_MS, 'the program\'s socket');
     return this;
   }
@@ -49,23 +52,28 @@ class Program {
     return this.mainWindow !== null;
   }
 
-  // The capture questions shown now.
+  // The capture questions shown now, bottom-most first (the X server's stacking order).
   questions() {
     return this.session.windows(MAIN_WINDOW).filter((window) => window !== this.mainWindow);
   }
 
   async waitQuestion() {
-    const found = await waitFor(() => this.questions().length > 0 && this.questions(), WINDOW_TIMEOUT_MS,
-                                'the program\'s question about a captured login');
-    return found[0];
+    await waitFor(() => this.questions().length > 0, WINDOW_TIMEOUT_MS, 'the program\'s question about a captured login');
   }
 
-  // Waits for one question, answers it "No" and waits until it is gone.
+  // Waits for a question, answers the top-most one "No" and waits until it is gone. (A question
+  // that arrives while another is open is shown over it, modal: only the top one takes keys.)
   async answerQuestionNo() {
-    const box = await this.waitQuestion();
+    await this.waitQuestion();
+    const box = this.questions().at(-1);
     this.session.key(box, 'Escape');
     await waitFor(() => !this.questions().includes(box), WINDOW_TIMEOUT_MS, 'the question to close');
     this.questionsAnswered += 1;
+  }
+
+  // Answers "No" to every question still open (after a failed test, so the next one starts clean).
+  async dismissQuestions() {
+    for (let round = 0; round < 10 && this.questions().length > 0; round += 1) await this.answerQuestionNo();
   }
 }
 

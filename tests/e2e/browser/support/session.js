@@ -31,10 +31,12 @@ class Session {
   }
 
   // A session with its folders, X server and (unless tray is false) tray host.
-  static async open({ tray = true, binDir = process.env.KESTROVA_BIN_DIR } = {}) {
+  // options are the program's settings ([Options] of kestrovaplus.ini beside the copy).
+  static async open({ tray = true, options = {}, binDir = process.env.KESTROVA_BIN_DIR } = {}) {
     const session = new Session(binDir);
     try {
       session.makeFolders();
+      session.writeOptions(options);
       session.env = session.environment();
       await session.startXServer();
       if (tray) await session.startTray();
@@ -64,6 +66,11 @@ class Session {
         fs.chmodSync(path.join(this.programFolder, name), fs.statSync(source).mode);
       }
     }
+  }
+
+  writeOptions(options) {
+    const lines = ['[Options]', ...Object.entries(options).map(([key, value]) => `${key}=${value}`)];
+    fs.writeFileSync(path.join(this.programFolder, 'kestrovaplus.ini'), lines.join('\r\n') + '\r\n');
   }
 
   environment() {
