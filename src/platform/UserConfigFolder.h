@@ -4,6 +4,10 @@
 
 namespace kestrova::platform {
 
+// The user's home folder: $HOME when set, otherwise the password database's entry ("/tmp" when
+// there is none).
+std::string homeFolder();
+
 // The user's configuration folder: $XDG_CONFIG_HOME when it holds an absolute path, otherwise
 // ".config" in the home folder ($HOME, else the password database). No trailing "/".
 std::string userConfigFolder();

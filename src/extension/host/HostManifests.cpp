@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,18 +19,6 @@ namespace kestrova::dozi {
 namespace {
 
 using Manifest = nlohmann::ordered_json;
-
-std::string homeFolder()
-{
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/tmp";
-}
 
 Manifest commonManifest(const std::string& hostPath)
 {
@@ -104,7 +91,7 @@ ManifestFolders ManifestFolders::forThisUser()
     const std::string config = platform::userConfigFolder();
     return {{config + "/chromium/NativeMessagingHosts", config + "/google-chrome/NativeMessagingHosts",
              config + "/BraveSoftware/Brave-Browser/NativeMessagingHosts"},
-            {homeFolder() + "/.mozilla/native-messaging-hosts"}};
+            {platform::homeFolder() + "/.mozilla/native-messaging-hosts"}};
 }
 
 std::string chromiumManifest(const std::string& hostPath)
