@@ -171,7 +171,7 @@ void CVelmoraDlg::runCommand(int commandId)
     case command_id::CopyNote:
     case command_id::CopyUrl:
     case command_id::CopyExtra: copyField(commandId); break;
-    case button_id::Lock: lockAndCloseToTray(false); break;
+    case button_id::Lock: lockAndCloseToTray(); break;
     default: break;
     }
 }
@@ -286,18 +286,16 @@ void CVelmoraDlg::showSoftKeyboard(CSoftKeyBoardDlg::Mode mode)
 void CVelmoraDlg::showLog()
 {
     // No inactivity lock while a modal dialog is open.
-    lock_.stopInactivityPolling();
+    const auto pause = lock_.pauseInactivityCheck();
     LogDlg dialog(services_.dialogs, this);
     dialog.exec();
-    lock_.startInactivityPolling();
 }
 
 void CVelmoraDlg::showAbout()
 {
-    lock_.stopInactivityPolling();
+    const auto pause = lock_.pauseInactivityCheck();
     CAboutDlg dialog(this);
     dialog.exec();
-    lock_.startInactivityPolling();
 }
 
 void CVelmoraDlg::exitProgram()
@@ -435,20 +433,17 @@ void CVelmoraDlg::onTrayCommand(int commandId)
 void CVelmoraDlg::onStartupLoginTimer()
 {
     startupLoginTimer_.stop();
-    if (!startupLoginPending_) {
+    if (!lock_.isStartupLoginPending()) {
         onTrayLockTimer();
         return;
     }
     if (!loginDialog_)
         return;
     // The login stays open, hidden; the program waits in the tray, not yet unlocked.
-    lock_.setConcealed(false);
     loginDialog_->hide();
-    lock_.setConcealed(true);
     tray_.minimiseToTray(this);
     tray_.setIcon(main_picture::LockedIcon);
-    startupLoginPending_ = false;
-    startupLoginHidden_ = true;
+    lock_.hideStartupLogin();
     tray_.showBalloon(translated("Status: Locked"), QStringLiteral("Kestrova"), gui::CSystemTray::BalloonIcon::Information,
                       StartupHiddenBalloonSeconds);
 }
@@ -456,33 +451,28 @@ void CVelmoraDlg::onStartupLoginTimer()
 void CVelmoraDlg::onTrayLockTimer()
 {
     lock_.stopTrayLockTimer();
-    lock_.setLocked(true);
+    lock_.lock();
     concealContents(true);
     tray_.setIcon(main_picture::LockedIcon);
     tray_.setIdleIcon(main_picture::LockedIcon);
     emptyClipboardIfSet();
     // The companion windows go with the repository they could show.
     hideCompanions();
-    lock_.setConcealed(true);
     tray_.showBalloon(translated("Status: Locked"), QStringLiteral("Kestrova"), gui::CSystemTray::BalloonIcon::Information,
                       BalloonSeconds);
 }
 
 void CVelmoraDlg::lockRepository()
 {
-    lock_.setConcealed(true);
     log("Repository Locked");
-    closeToTray();
+    lockAndCloseToTray();
 }
 
-void CVelmoraDlg::lockAndCloseToTray(bool logLock)
+void CVelmoraDlg::lockAndCloseToTray()
 {
-    if (logLock) {
-        lockRepository();
-        return;
-    }
-    lock_.setConcealed(true);
-    closeToTray();
+    // A lock command locks at once, whatever AskPassphraseTime says.
+    tray_.minimiseToTray(this);
+    onTrayLockTimer();
 }
 
 void CVelmoraDlg::hideCompanions()
@@ -503,12 +493,12 @@ void CVelmoraDlg::hideLoginToTray()
 
 void CVelmoraDlg::onShowRequested()
 {
-    if (startupLoginHidden_) {
+    if (lock_.isStartupLoginHidden()) {
         showStartupLoginAgain();
         return;
     }
     // A login or unlock already on its way comes forward; no second one starts.
-    if (loginDialog_ && loginDialog_->isOpen()) {
+    if (isLoginDialogOpen()) {
         loginDialog_->show();
         loginDialog_->raise();
         loginDialog_->activateWindow();
@@ -543,8 +533,7 @@ void CVelmoraDlg::unlock()
             return;
         }
         log("TrayIcon passphrase successfully entered.");
-        lock_.setLocked(false);
-        lock_.setConcealed(false);
+        lock_.unlock();
         concealContents(false);
         tray_.setIcon(main_picture::WindowIcon);
         restoreFromTray();
@@ -573,8 +562,7 @@ void CVelmoraDlg::showStartupLoginAgain()
         services_.exits.exit(InitDialogErrorExitCode);
         return;
     }
-    startupLoginHidden_ = false;
-    startupLoginPending_ = false;
+    lock_.showStartupLoginAgain();
     // The login is back in the user's hands: the start-up timer must not lock it later.
     startupLoginTimer_.stop();
     loginDialog_->show();
@@ -596,17 +584,15 @@ void CVelmoraDlg::restoreFromTray()
 
 void CVelmoraDlg::closeToTray()
 {
-    tray_.minimiseToTray(this);
-    if (lock_.staysUnlockedInTray()) {
-        lock_.setLocked(false);
-        lock_.setConcealed(false);
-        tray_.showBalloon(translated("Status: Unlocked"), QStringLiteral("Kestrova"),
-                          gui::CSystemTray::BalloonIcon::Warning, BalloonSeconds);
-        tray_.setIcon(main_picture::WindowIcon);
-        lock_.startTrayLockTimer();
+    if (!lock_.staysUnlockedInTray()) {
+        lockAndCloseToTray();
         return;
     }
-    onTrayLockTimer();
+    tray_.minimiseToTray(this);
+    tray_.showBalloon(translated("Status: Unlocked"), QStringLiteral("Kestrova"),
+                      gui::CSystemTray::BalloonIcon::Warning, BalloonSeconds);
+    tray_.setIcon(main_picture::WindowIcon);
+    lock_.startTrayLockTimer();
 }
 
 void CVelmoraDlg::concealContents(bool concealed)
@@ -619,14 +605,18 @@ void CVelmoraDlg::concealContents(bool concealed)
 
 void CVelmoraDlg::requestUnlockIfLocked()
 {
-    if (!lock_.isLocked() || unlockQueued_ || startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen()))
+    if (isLoginDialogOpen() || !lock_.queueUnlock())
         return;
-    unlockQueued_ = true;
     QTimer::singleShot(0, this, [this] {
-        unlockQueued_ = false;
+        lock_.takeQueuedUnlock();
         if (lock_.isLocked() && isVisible() && !isMinimized())
             onShowRequested();
     });
+}
+
+bool CVelmoraDlg::isLoginDialogOpen() const
+{
+    return loginDialog_ && loginDialog_->isOpen();
 }
 
 void CVelmoraDlg::closeEvent(QCloseEvent* event)
@@ -642,7 +632,7 @@ void CVelmoraDlg::showEvent(QShowEvent* event)
         return;
     if (lock_.isConcealed())
         tray_.setIcon(main_picture::LockedIcon);
-    if (startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen()))
+    if (lock_.isStartupLoginHidden() || isLoginDialogOpen())
         showStartupLoginAgain();
     requestUnlockIfLocked();
 }
@@ -653,7 +643,7 @@ void CVelmoraDlg::changeEvent(QEvent* event)
     // A window brought back from the task bar while the start-up login waits shows the login.
     if (event->type() != QEvent::WindowStateChange || !isVisible() || isMinimized())
         return;
-    if (startupLoginHidden_ || (loginDialog_ && loginDialog_->isOpen()))
+    if (lock_.isStartupLoginHidden() || isLoginDialogOpen())
         showStartupLoginAgain();
     requestUnlockIfLocked();
 }

@@ -207,16 +207,16 @@ public:
     RegistryInit& settings() { return settings_; }
     gui::CSystemTray& tray() { return tray_; }
     KeyBoardDlg* loginDialog() { return loginDialog_.get(); }
+    // A login or unlock dialog runs (on screen or hidden with the window in the tray).
+    bool isLoginDialogOpen() const;
     CSoftKeyBoardDlg* softKeyboard() { return softKeyboard_.get(); }
     QTimer& startupLoginTimer() { return startupLoginTimer_; }
-    // Set while the repository must stay hidden (during the first-access login, when locked).
+    // Whether the repository must stay hidden (during the first-access login, when locked).
     bool isConcealed() const { return lock_.isConcealed(); }
     bool isLocked() const { return lock_.isLocked(); }
     LockController& lockController() { return lock_; }
     // The protected copy (clipboard protection on); New repository and Open clear its pending text.
     ProtectedClipboard& protectedClipboard() { return protectedClipboard_; }
-    bool isStartupLoginPending() const { return startupLoginPending_; }
-    bool isStartupLoginHidden() const { return startupLoginHidden_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -301,7 +301,8 @@ private:
     void showStartupLoginAgain();
     void hideLoginToTray();
     void restoreFromTray();
-    void lockAndCloseToTray(bool logLock);
+    // The Lock button: to the tray and locked at once, without a log line.
+    void lockAndCloseToTray();
     void lockRepository();
     void unlock();
     void failUnlock(int exitCode);
@@ -332,9 +333,6 @@ private:
     LockController lock_;
     std::unique_ptr<FillerLinkHost> fillerHost_;
     std::unique_ptr<fillerlink::AutoFillerIE> autoFiller_;
-    bool startupLoginPending_ = false;
-    bool startupLoginHidden_ = false;
-    bool unlockQueued_ = false;
 };
 
 }  // namespace kestrova::app

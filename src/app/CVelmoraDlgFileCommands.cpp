@@ -264,9 +264,11 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
     loginDialog_.reset();
     loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, false, this);
     loginDialog_->setRepositoryPath(path);
-    lock_.stopInactivityPolling();
-    const int result = loginDialog_->exec();
-    lock_.startInactivityPolling();
+    int result = 0;
+    {
+        const auto pause = lock_.pauseInactivityCheck();
+        result = loginDialog_->exec();
+    }
     if (result == KeyBoardDlg::ResultNewOrCancel)
         return false;
 
@@ -351,10 +353,12 @@ void CVelmoraDlg::importRepository()
 
 void CVelmoraDlg::exportRepository()
 {
-    lock_.stopInactivityPolling();
     CExportDlg dialog(services_.files, this);
-    const int result = dialog.exec();
-    lock_.startInactivityPolling();
+    int result = 0;
+    {
+        const auto pause = lock_.pauseInactivityCheck();
+        result = dialog.exec();
+    }
     if (result != QDialog::Accepted)
         return;
     const std::string path = dialog.path();

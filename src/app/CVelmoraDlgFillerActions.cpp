@@ -65,7 +65,7 @@ fillerlink::FillLogin CVelmoraDlg::lookUpForFiller(const std::string& address)
 void CVelmoraDlg::captureFromFiller(const std::string& address, const std::string& user, const std::string& password,
                                     bool put)
 {
-    if (!repository_ || isConcealed() || (loginDialog_ && loginDialog_->isOpen()))
+    if (!repository_ || isConcealed() || isLoginDialogOpen())
         return;
     if (put)
         bringToFront();

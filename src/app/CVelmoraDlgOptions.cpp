@@ -29,7 +29,7 @@ constexpr const char* FormFillerHostName = "kestrova-dozi";
 
 void CVelmoraDlg::showOptions()
 {
-    lock_.stopInactivityPolling();
+    const auto pause = lock_.pauseInactivityCheck();
     gui::COptionsPropSheet sheet(settings_, repository_.get(), *this, reporter_, this);
     if (sheet.exec() == QDialog::Accepted) {
         const gui::OptionsOutcome outcome = gui::takeOverOptions(sheet, settings_, *this);
@@ -41,7 +41,6 @@ void CVelmoraDlg::showOptions()
             ui_.setStatus(outcome.status);
         }
     }
-    lock_.startInactivityPolling();
 }
 
 bool CVelmoraDlg::askYesNo(const QString& question)

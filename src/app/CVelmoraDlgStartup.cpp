@@ -91,7 +91,6 @@ bool CVelmoraDlg::createTrayIcon()
         return false;
     }
     tray_.setIcon(main_picture::LockedIcon);
-    startupLoginPending_ = true;
     return true;
 }
 
@@ -126,7 +125,7 @@ bool CVelmoraDlg::openStartupRepository()
         return true;
     }
     startupLoginTimer_.start(StartupLoginMilliseconds);
-    lock_.setConcealed(true);
+    lock_.beginStartupLogin();
     const int result = loginDialog_->exec();
     if (result == KeyBoardDlg::ResultNewOrCancel || result == 0) {
         // "New": an empty repository without a name and without a log.
@@ -192,7 +191,7 @@ void CVelmoraDlg::loadDefaultTree()
 
 void CVelmoraDlg::finishStart()
 {
-    lock_.setConcealed(false);
+    lock_.unlock();
     ui_.favourites->setCurrentIndex(0);
     ui_.favourites->setBoxIcon(main_picture::FavouritesIcon);
     tray_.setIcon(main_picture::WindowIcon);

@@ -90,10 +90,9 @@ void CVelmoraDlg::showFinder()
 
 void CVelmoraDlg::showExpiredList()
 {
-    lock_.stopInactivityPolling();
+    const auto pause = lock_.pauseInactivityCheck();
     gui::CExpiredListDlg dialog(*repository_, *this, reporter_, services_.clock, this);
     dialog.exec();
-    lock_.startInactivityPolling();
 }
 
 void CVelmoraDlg::showApplication(const std::string& name)
@@ -131,19 +130,17 @@ void CVelmoraDlg::replaceTree(const std::string& treeText)
 
 void CVelmoraDlg::showPassKeyGeneration()
 {
-    lock_.stopInactivityPolling();
+    const auto pause = lock_.pauseInactivityCheck();
     PassKeyDlg dialog(*repository_, *this, services_.dialogs, services_.files, platform::systemVolumeInfo(), this);
     dialog.exec();
-    lock_.startInactivityPolling();
 }
 
 void CVelmoraDlg::showInstallToRemovableDrive()
 {
-    lock_.stopInactivityPolling();
+    const auto pause = lock_.pauseInactivityCheck();
     gui::CInstallUSB dialog(settings_.exePath(), repository_ ? repository_->filePath() : std::string(),
                             platform::RemovableDrives().mountPoints(), reporter_, this);
     dialog.exec();
-    lock_.startInactivityPolling();
 }
 
 void CVelmoraDlg::prepareRepositorySave()
@@ -159,7 +156,7 @@ void CVelmoraDlg::showStatus(const QString& text)
 
 void CVelmoraDlg::showFinderForFiller(const std::string& address)
 {
-    if (isConcealed() || (loginDialog_ && loginDialog_->isOpen()) || !finder_)
+    if (isConcealed() || isLoginDialogOpen() || !finder_)
         return;
     finder_->prepareSearch(address);
     bringToFront();

@@ -88,9 +88,67 @@ void LockController::onTrayLockTimer()
 void LockController::onInactivityTimer()
 {
     inactivityTimer_.stop();
-    if (!concealed_ && inactivitySeconds_ > 0 && idleSeconds_() >= static_cast<std::uint32_t>(inactivitySeconds_))
+    // A pause that ends starts the check again.
+    if (isInactivityCheckPaused())
+        return;
+    if (!isConcealed() && inactivitySeconds_ > 0 && idleSeconds_() >= static_cast<std::uint32_t>(inactivitySeconds_))
         emit inactivityDetected();
-    inactivityTimer_.start(InactivityPollMilliseconds);
+    startInactivityPolling();
+}
+
+void LockController::startInactivityPolling()
+{
+    if (!isInactivityCheckPaused())
+        inactivityTimer_.start(InactivityPollMilliseconds);
+}
+
+void LockController::beginPause()
+{
+    if (pauses_++ == 0)
+        inactivityTimer_.stop();
+}
+
+void LockController::endPause()
+{
+    if (--pauses_ == 0)
+        inactivityTimer_.start(InactivityPollMilliseconds);
+}
+
+WindowLockState LockController::nextState(WindowLockState state, WindowLockEvent event)
+{
+    using State = WindowLockState;
+    switch (event) {
+    case WindowLockEvent::StartupLoginBegins: return state == State::Starting ? State::StartupLogin : state;
+    case WindowLockEvent::StartupLoginTimedOut:
+        return state == State::StartupLogin ? State::StartupLoginHidden : state;
+    case WindowLockEvent::StartupLoginShownAgain:
+        return state == State::StartupLogin || state == State::StartupLoginHidden ? State::StartupLoginShownAgain
+                                                                                   : state;
+    case WindowLockEvent::Unlocked: return State::Unlocked;
+    // A queued unlock stays queued: the window is locked either way.
+    case WindowLockEvent::Locked: return state == State::UnlockQueued ? state : State::Locked;
+    case WindowLockEvent::UnlockRequested: return state == State::Locked ? State::UnlockQueued : state;
+    case WindowLockEvent::QueuedUnlockDue: return state == State::UnlockQueued ? State::Locked : state;
+    }
+    return state;
+}
+
+bool LockController::queueUnlock()
+{
+    if (state_ != WindowLockState::Locked)
+        return false;
+    apply(WindowLockEvent::UnlockRequested);
+    return true;
+}
+
+InactivityPause::InactivityPause(LockController& controller) : controller_(controller)
+{
+    controller_.beginPause();
+}
+
+InactivityPause::~InactivityPause()
+{
+    controller_.endPause();
 }
 
 }  // namespace kestrova::app

@@ -20,6 +20,7 @@
 
 using namespace main_window_test;
 using kestrova::app::ProcessExitRequested;
+using kestrova::app::WindowLockState;
 namespace command_id = kestrova::app::command_id;
 
 namespace {
@@ -240,16 +241,18 @@ private slots:
         QTimer::singleShot(0, [&] {
             QVERIFY(window.startupLoginTimer().isActive());
             QCOMPARE(window.startupLoginTimer().interval(), 5000);
-            QVERIFY(window.isStartupLoginPending());
+            QCOMPARE(window.lockController().state(), WindowLockState::StartupLogin);
             QVERIFY(window.isConcealed());
             window.onStartupLoginTimer();
             hiddenByTimer = !window.loginDialog()->isVisible() && window.loginDialog()->isOpen() &&
-                            window.isStartupLoginHidden() && !window.isStartupLoginPending() && window.isConcealed();
+                            window.lockController().state() == WindowLockState::StartupLoginHidden &&
+                            window.isConcealed();
             iconWhileHidden = window.tray().iconId();
             balloon = window.tray().lastBalloon();
             // A later start of the program (or the tray's Show) brings the login back.
             window.onShowRequested();
-            shownAgain = window.loginDialog()->isVisible() && !window.isStartupLoginHidden();
+            shownAgain = window.loginDialog()->isVisible() &&
+                         window.lockController().state() == WindowLockState::StartupLoginShownAgain;
         });
         f.answerLogin("secret");
         QVERIFY(window.initialise());
