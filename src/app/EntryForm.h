@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repository/EventLog.h"
+#include "repository/WallClock.h"
 
 #include <QObject>
 #include <QString>

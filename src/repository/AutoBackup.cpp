@@ -1,5 +1,7 @@
 #include "repository/AutoBackup.h"
 
+#include "repository/EventLog.h"
+
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>

@@ -29,11 +29,6 @@ size_t characterCount(const std::string& text)
 
 }  // namespace
 
-std::time_t systemTime()
-{
-    return std::time(nullptr);
-}
-
 std::string ctimeText(std::time_t time)
 {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

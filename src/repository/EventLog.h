@@ -3,6 +3,7 @@
 #include "repository/Encrypt.h"
 #include "repository/MessageText.h"
 #include "repository/Reporter.h"
+#include "repository/WallClock.h"
 
 #include <ctime>
 #include <functional>
@@ -10,10 +11,6 @@
 #include <string>
 
 namespace kestrova {
-
-// The current time; tests give a fixed one.
-using WallClock = std::function<std::time_t()>;
-std::time_t systemTime();
 
 // The C runtime's ctime/asctime text of a local time as Windows writes it, with a two-digit,
 // zero-padded day: "Wed Jun 03 16:43:41 2009\n".
