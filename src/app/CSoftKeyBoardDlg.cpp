@@ -5,6 +5,7 @@
 #include "controls/StoredText.h"
 #include "repository/EventLog.h"
 #include "settings/Translation.h"
+#include "settings/gui/TranslatedText.h"
 #include "tools/gui/CSecureEdit.h"
 
 #include <QCheckBox>
@@ -16,11 +17,6 @@
 
 namespace kestrova::app {
 namespace {
-
-QString translated(const char* english)
-{
-    return gui::fromStoredText(translate(english));
-}
 
 void log(const char* english)
 {
@@ -52,7 +48,7 @@ CSoftKeyBoardDlg::CSoftKeyBoardDlg(UserDialogs& dialogs, SoftKeyboardHost& host,
     noKeyboard_->setChecked(true);
     edit_->setReadOnly(true);
     edit_->setFocus();
-    setWindowTitle(translated("Kestrova"));
+    setWindowTitle(gui::translated("Kestrova"));
 }
 
 CSoftKeyBoardDlg::~CSoftKeyBoardDlg()
@@ -112,7 +108,7 @@ void CSoftKeyBoardDlg::setMode(Mode mode)
         noKeyboard_->setChecked(true);
         noKeyboard_->hide();
         keys_->setNoKeyboard(true);
-        setWindowTitle(translated("Soft Keyboard"));
+        setWindowTitle(gui::translated("Soft Keyboard"));
         return;
     }
     cancelButton_->show();
@@ -120,10 +116,10 @@ void CSoftKeyBoardDlg::setMode(Mode mode)
     noKeyboard_->show();
     keys_->setNoKeyboard(noKeyboard_->isChecked());
     if (!host_.repositoryPassphrase().empty()) {
-        setWindowTitle(translated("Insert Old passphrase"));
+        setWindowTitle(gui::translated("Insert Old passphrase"));
     } else {
         verified_ = true;
-        setWindowTitle(translated("Insert passphrase to access to Repository"));
+        setWindowTitle(gui::translated("Insert passphrase to access to Repository"));
     }
 }
 
@@ -150,11 +146,11 @@ void CSoftKeyBoardDlg::changePassphrase(const std::string& typed)
         if (typed != host_.repositoryPassphrase()) {
             log("* WARNING: Entering new passphrase, Old Passphrase doesn't match");
             keys_->clearTypedText();
-            dialogs_.error(translated("ERROR: Old Passphrase doesn't match"), QString::fromLatin1(ErrorCaption));
+            dialogs_.error(gui::translated("ERROR: Old Passphrase doesn't match"), QString::fromLatin1(ErrorCaption));
             closeChange();
             return;
         }
-        setWindowTitle(translated("Insert New passphrase"));
+        setWindowTitle(gui::translated("Insert New passphrase"));
         keys_->clearTypedText();
         verified_ = true;
         return;
@@ -164,10 +160,10 @@ void CSoftKeyBoardDlg::changePassphrase(const std::string& typed)
         wipe(firstNewPassphrase_);
         firstNewPassphrase_ = typed;
         if (characterCount(firstNewPassphrase_) < std::size_t(MinPassphraseLength)) {
-            dialogs_.error(translated("Passphrases cannot be shorter than 4 chars"), QString::fromLatin1(ProgramCaption));
+            dialogs_.error(gui::translated("Passphrases cannot be shorter than 4 chars"), QString::fromLatin1(ProgramCaption));
             return;
         }
-        setWindowTitle(translated("Insert again the passphrase (confirmation)"));
+        setWindowTitle(gui::translated("Insert again the passphrase (confirmation)"));
         keys_->clearTypedText();
         confirming_ = true;
         host_.showStrengthFor(firstNewPassphrase_);
@@ -182,7 +178,7 @@ void CSoftKeyBoardDlg::changePassphrase(const std::string& typed)
     }
 
     if (typed != firstNewPassphrase_) {
-        dialogs_.error(translated("Passphrases doesn't match"), QString::fromLatin1(ErrorCaption));
+        dialogs_.error(gui::translated("Passphrases doesn't match"), QString::fromLatin1(ErrorCaption));
         keys_->clearTypedText();
         closeChange();
         return;
@@ -193,7 +189,7 @@ void CSoftKeyBoardDlg::changePassphrase(const std::string& typed)
     // A failed save has been reported by the window; the change is not announced as done.
     if (host_.saveWithPassphrase(passphrase)) {
         log("Changed repository passphrase.");
-        dialogs_.information(translated("New Passphrase saved."), QString());
+        dialogs_.information(gui::translated("New Passphrase saved."), QString());
     }
     wipe(passphrase);
     host_.hideStrength();

@@ -12,7 +12,7 @@
 #include "repository/Login.h"
 #include "settings/RegistryInit.h"
 #include "settings/SettingsLocations.h"
-#include "tools/gui/ApplicationList.h"
+#include "controls/ApplicationList.h"
 #include "tools/gui/CPwdStrengthDlg.h"
 #include "settings/gui/OptionsHost.h"
 #include "tools/gui/ListAppDlg.h"

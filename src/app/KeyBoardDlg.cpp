@@ -6,7 +6,7 @@
 #include "controls/Resources.h"
 #include "controls/StoredText.h"
 #include "repository/PassKey.h"
-#include "settings/Translation.h"
+#include "settings/gui/TranslatedText.h"
 #include "tools/gui/CSecureEdit.h"
 
 #include <QCheckBox>
@@ -25,11 +25,6 @@
 
 namespace kestrova::app {
 namespace {
-
-QString translated(const char* english)
-{
-    return gui::fromStoredText(translate(english));
-}
 
 const PassKey& systemPassKeyReader()
 {
@@ -72,7 +67,7 @@ KeyBoardDlg::KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, bool firstAcc
       passKeyReader_(&systemPassKeyReader()), firstAccess_(firstAccess)
 {
     gui::setControlId(this, DialogId, QStringLiteral("KeyBoardDlg"));
-    setWindowTitle(translated("Kestrova"));
+    setWindowTitle(gui::translated("Kestrova"));
     buildControls();
     showPath();
 }
@@ -157,7 +152,7 @@ void KeyBoardDlg::setRepositoryPath(const std::string& path)
 
 void KeyBoardDlg::showPath()
 {
-    pathEdit_->setText(path_.empty() ? translated("No file name.") : gui::fromStoredText(path_));
+    pathEdit_->setText(path_.empty() ? gui::translated("No file name.") : gui::fromStoredText(path_));
 }
 
 void KeyBoardDlg::initialiseRun()
@@ -176,7 +171,7 @@ void KeyBoardDlg::initialiseRun()
     passKeyButton_->setEnabled(firstAccess_);
     passKeyButton_->setVisible(firstAccess_);
     hideButton_->setVisible(firstAccess_);
-    newButton_->setText(firstAccess_ ? QStringLiteral("&New") : u'&' + translated("Cancel"));
+    newButton_->setText(firstAccess_ ? QStringLiteral("&New") : u'&' + gui::translated("Cancel"));
     shownAtFirstAccess_ = firstAccess_;
 
     showPath();
@@ -189,7 +184,7 @@ void KeyBoardDlg::initialiseRun()
     noKeyboard_->show();
     // A later run of this dialog is an unlock.
     firstAccess_ = false;
-    setWindowTitle(translated("Kestrova"));
+    setWindowTitle(gui::translated("Kestrova"));
     edit_->setFocus();
 }
 
@@ -270,10 +265,10 @@ void KeyBoardDlg::onPassKey()
     // announced as loaded; its material stays as read, so the login refuses it.
     if (isUnusablePassKey(passKeyMaterial_)) {
         passKeyLoaded_->hide();
-        dialogs_.error(translated("Error opening file"), translated("Kestrova"));
+        dialogs_.error(gui::translated("Error opening file"), gui::translated("Kestrova"));
         return;
     }
-    dialogs_.information(translated(passkey_text::Loaded), translated("Kestrova"));
+    dialogs_.information(gui::translated(passkey_text::Loaded), gui::translated("Kestrova"));
     passKeyLoaded_->show();
 }
 

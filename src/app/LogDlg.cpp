@@ -4,7 +4,7 @@
 #include "controls/Resources.h"
 #include "controls/StoredText.h"
 #include "repository/EventLog.h"
-#include "settings/Translation.h"
+#include "settings/gui/TranslatedText.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,11 +16,6 @@
 namespace kestrova::app {
 namespace {
 
-QString translated(const char* english)
-{
-    return gui::fromStoredText(translate(english));
-}
-
 }  // namespace
 
 LogDlg::LogDlg(UserDialogs& dialogs, QWidget* parent) : LogDlg(dialogs, EventLog::instance(), parent) {}
@@ -29,7 +24,7 @@ LogDlg::LogDlg(UserDialogs& dialogs, EventLog& log, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs), log_(log)
 {
     gui::setControlId(this, DialogId, QStringLiteral("LogDlg"));
-    setWindowTitle(translated("Kestrova Log"));
+    setWindowTitle(gui::translated("Kestrova Log"));
     setWindowIcon(gui::icon(138));
 
     // The layouts make the edits and the buttons follow the dialog's size.
@@ -73,7 +68,7 @@ void LogDlg::reload()
 
 void LogDlg::onErase()
 {
-    if (dialogs_.askYesNo(translated("Do you want erase log file?"), translated("Kestrova")) != DialogAnswer::Yes)
+    if (dialogs_.askYesNo(gui::translated("Do you want erase log file?"), gui::translated("Kestrova")) != DialogAnswer::Yes)
         return;
     if (log_.erase())
         text_->clear();

@@ -1,13 +1,6 @@
 #include "app/MainWindowTexts.h"
 
-#include "settings/Translation.h"
-
 namespace kestrova::app {
-
-QString translated(const char* english)
-{
-    return QString::fromStdString(translate(english));
-}
 
 QString shortenedPath(const QString& path)
 {

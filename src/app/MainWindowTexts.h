@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/gui/TranslatedText.h"
+
 #include <QString>
 
 #include <string>
@@ -14,8 +16,8 @@ inline constexpr const char* PasswordMask = "************ ";
 // Paths longer than this many characters are shown shortened in the path edit (1096).
 inline constexpr int ShownPathLength = 95;
 
-// An English text of the user interface in the current language.
-QString translated(const char* english);
+// The main window and its parts call the one helper of the user interface by its plain name.
+using gui::translated;
 
 // A repository path as the main window shows it: longer than 95 characters, its first 3
 // characters, "..." and its last 95 characters; otherwise whole.

@@ -1,7 +1,7 @@
 #include "app/SoftKeys.h"
 
 #include "controls/ControlId.h"
-#include "settings/Translation.h"
+#include "settings/gui/TranslatedText.h"
 #include "tools/gui/CSecureEdit.h"
 
 #include <QCheckBox>
@@ -233,7 +233,7 @@ void SoftKeys::updateCaptions()
             shown->setText(softKeyCaption(key, shift_, special_));
     }
     if (QPushButton* specialKey = button(softkey_id::Special))
-        specialKey->setText(QString::fromStdString(translate(special_ ? "Alpha" : "Spec Ch")));
+        specialKey->setText(gui::translated(special_ ? "Alpha" : "Spec Ch"));
 }
 
 void SoftKeys::onEditChanged()

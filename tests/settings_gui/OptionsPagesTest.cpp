@@ -12,7 +12,7 @@
 #include "settings/gui/COptionsSecurity.h"
 #include "settings/gui/COptionsTrayIcon.h"
 #include "settings/gui/COptionsWebAutoFiller.h"
-#include "tools/gui/SpinArrows.h"
+#include "controls/SpinArrows.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

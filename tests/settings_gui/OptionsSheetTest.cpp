@@ -10,7 +10,7 @@
 #include "settings/gui/COptionsPreferences.h"
 #include "settings/gui/COptionsPropSheet.h"
 #include "settings/gui/COptionsWebAutoFiller.h"
-#include "tools/gui/SpinArrows.h"
+#include "controls/SpinArrows.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 // What the finder and expired-list tests share: a host that records what the lists ask it to
 // show, and readers of a list's headers and rows.
-#include "tools/gui/ApplicationList.h"
+#include "controls/ApplicationList.h"
 
 #include <QHeaderView>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // and what Copy and Strength hand to the main window.
 #include "tools/gui/CPwdStrengthDlg.h"
 #include "tools/gui/PasswordGeneratorDlg.h"
-#include "tools/gui/SpinArrows.h"
+#include "controls/SpinArrows.h"
 
 #include "controls/ControlId.h"
 

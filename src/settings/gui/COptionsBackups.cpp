@@ -5,7 +5,7 @@
 #include "settings/gui/OptionsHost.h"
 #include "settings/gui/PageControls.h"
 #include "settings/gui/SpinNumberEdit.h"
-#include "tools/gui/ApplicationList.h"
+#include "settings/gui/TranslatedText.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -78,7 +78,7 @@ void COptionsBackups::onBackupClicked()
 // A cancelled chooser leaves the folder as it was.
 void COptionsBackups::onBrowse()
 {
-    if (const auto chosen = host_.chooseFolder(toolText("Please choose a folder."), window()))
+    if (const auto chosen = host_.chooseFolder(translated("Please choose a folder."), window()))
         folder_->setText(fromStoredText(*chosen));
 }
 

@@ -7,7 +7,7 @@
 #include "settings/Translation.h"
 #include "settings/gui/OptionsHost.h"
 #include "settings/gui/PageControls.h"
-#include "tools/gui/ApplicationList.h"
+#include "settings/gui/TranslatedText.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,7 +64,7 @@ void COptionsPassKeys::onInvalidate()
         reporter_.report({translate(passkey_text::InvalidateRefused), translate("Kestrova"), MessageIcon::Warning});
         return;
     }
-    if (!host_.askYesNo(toolText(passkey_text::InvalidateQuestion)))
+    if (!host_.askYesNo(translated(passkey_text::InvalidateQuestion)))
         return;
     repository->regenerateIdentifier();
     invalidate_->setEnabled(false);
@@ -73,7 +73,7 @@ void COptionsPassKeys::onInvalidate()
 
 void COptionsPassKeys::onRemove()
 {
-    if (!repository || !host_.askYesNo(toolText(passkey_text::RemoveQuestion)))
+    if (!repository || !host_.askYesNo(translated(passkey_text::RemoveQuestion)))
         return;
     repository->setLockFlag(false);
     remove_->setEnabled(false);

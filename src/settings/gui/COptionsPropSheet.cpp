@@ -8,7 +8,7 @@
 #include "settings/gui/COptionsSecurity.h"
 #include "settings/gui/COptionsTrayIcon.h"
 #include "settings/gui/COptionsWebAutoFiller.h"
-#include "tools/gui/ApplicationList.h"
+#include "settings/gui/TranslatedText.h"
 
 #include <QPushButton>
 
@@ -26,8 +26,8 @@ COptionsPropSheet::COptionsPropSheet(const RegistryInit& settings, PasswordMap* 
       encryption_(new COptionsEncryption)
 {
     setObjectName(QStringLiteral("optionsSheet"));
-    setWindowTitle(toolText("Options"));
-    setEmptyPageText(toolText("Please select a child item of '%s'."));
+    setWindowTitle(translated("Options"));
+    setEmptyPageText(translated("Please select a child item of '%s'."));
     for (CTreePropPage* page : std::initializer_list<CTreePropPage*>{
              preferences_, trayIcon_, security_, backups_, passKeys_, webAutoFiller_, encryption_})
         addPage(page);

@@ -3,7 +3,7 @@
 #include "settings/RegistryInit.h"
 #include "settings/gui/PageControls.h"
 #include "settings/gui/SpinNumberEdit.h"
-#include "tools/gui/SpinArrows.h"
+#include "controls/SpinArrows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -12,7 +12,7 @@
 #include "settings/gui/COptionsTrayIcon.h"
 #include "settings/gui/COptionsWebAutoFiller.h"
 #include "settings/gui/OptionsHost.h"
-#include "tools/gui/ApplicationList.h"
+#include "settings/gui/TranslatedText.h"
 
 namespace kestrova::gui {
 namespace {
@@ -52,16 +52,16 @@ OptionsOutcome takeOverOptions(const COptionsPropSheet& sheet, RegistryInit& set
     if (settings.EncryptionType != sheet.oldEncryptionType()) {
         repository->setPathAndType(repository->filePath(), settings.EncryptionType);
         outcome.cipherChanged = true;
-        outcome.status += toolText("Encryption type is changed.");
+        outcome.status += translated("Encryption type is changed.");
     }
     settings.save();
     outcome.settingsSaved = true;
     // The status tells of the saved repository only once it is written.
     if (sheet.passKeys().changed && host.backUpAndSaveRepository()) {
         outcome.repositorySaved = true;
-        outcome.status += toolText(passkey_text::Invalidated);
+        outcome.status += translated(passkey_text::Invalidated);
     }
-    outcome.status += toolText("Options saved.");
+    outcome.status += translated("Options saved.");
     return outcome;
 }
 

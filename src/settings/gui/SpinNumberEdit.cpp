@@ -1,7 +1,7 @@
 #include "settings/gui/SpinNumberEdit.h"
 
 #include "controls/ControlId.h"
-#include "tools/gui/SpinArrows.h"
+#include "controls/SpinArrows.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,5 +1,7 @@
 #include "tools/gui/ApplicationListDialog.h"
 
+#include "settings/gui/TranslatedText.h"
+
 #include <QResizeEvent>
 #include <QShowEvent>
 
@@ -39,6 +41,11 @@ void ApplicationListDialog::resizeEvent(QResizeEvent* event)
     // The first size a window gets is its opening size: the columns keep their opening widths.
     if (event->oldSize().isValid())
         list_->shareWidthEqually();
+}
+
+QString resultsText(int rows)
+{
+    return translated("Results : %d").replace(QStringLiteral("%d"), QString::number(rows));
 }
 
 }  // namespace kestrova::gui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/gui/ApplicationList.h"
+#include "controls/ApplicationList.h"
 
 #include <QDialog>
 #include <QSize>
@@ -40,5 +40,8 @@ private:
     ApplicationList* list_;
     bool opened_ = false;
 };
+
+// "Results : %d" in the current language with `rows` put in.
+QString resultsText(int rows);
 
 }  // namespace kestrova::gui

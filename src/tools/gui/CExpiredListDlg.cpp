@@ -4,6 +4,7 @@
 #include "controls/Resources.h"
 #include "controls/StoredText.h"
 #include "repository/Reporter.h"
+#include "settings/gui/TranslatedText.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -55,7 +56,10 @@ CExpiredListDlg::CExpiredListDlg(const PasswordMap& repository, ApplicationListH
     setControlId(list(), 1139, QStringLiteral("expiredList"));
     if (hasRowIcons_)
         list()->setIconSize(iconStripIconSize());
-    list()->setColumns({{"Application", 130}, {"Expiration", 127}, {"Username", 170}, {"Password", 150}});
+    list()->setColumns({{translated("Application"), 130},
+                        {translated("Expiration"), 127},
+                        {translated("Username"), 170},
+                        {translated("Password"), 150}});
 
     count_ = new QLabel(QStringLiteral("Results: 0"), this);
     setControlId(count_, 1166, QStringLiteral("resultCount"));

@@ -6,6 +6,7 @@
 #include "repository/PasswordMap.h"
 #include "repository/Reporter.h"
 #include "settings/Translation.h"
+#include "settings/gui/TranslatedText.h"
 #include "tools/RepositorySearch.h"
 
 #include <QCheckBox>
@@ -47,11 +48,11 @@ CFinderDlg::CFinderDlg(ApplicationListHost& host, Reporter& reporter, QWidget* p
 
     fixedLabel("Search Result", 11, 109, this)->setObjectName(QStringLiteral("resultsCaption"));
     setControlId(list(), 1151, QStringLiteral("searchResults"));
-    list()->setColumns({{"Application", ColumnWidth},
-                        {"Username", ColumnWidth},
-                        {"Password", ColumnWidth},
-                        {"Url", ColumnWidth},
-                        {"Notes", ColumnWidth}});
+    list()->setColumns({{translated("Application"), ColumnWidth},
+                        {translated("Username"), ColumnWidth},
+                        {translated("Password"), ColumnWidth},
+                        {translated("Url"), ColumnWidth},
+                        {translated("Notes"), ColumnWidth}});
 
     count_ = new QLabel(QStringLiteral("Results : 0"), this);
     setControlId(count_, 1155, QStringLiteral("resultCount"));
@@ -96,7 +97,7 @@ void CFinderDlg::placeControls(QSize clientSize)
 void CFinderDlg::clearResults()
 {
     list()->clear();
-    count_->setText(toolText("Results : 0"));
+    count_->setText(translated("Results : 0"));
 }
 
 void CFinderDlg::onSearch()

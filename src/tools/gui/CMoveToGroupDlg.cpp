@@ -1,9 +1,10 @@
 #include "tools/gui/CMoveToGroupDlg.h"
 
+#include "controls/ApplicationList.h"
 #include "controls/ControlId.h"
 #include "controls/StoredText.h"
 #include "repository/GroupTree.h"
-#include "tools/gui/ApplicationList.h"
+#include "settings/gui/TranslatedText.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ namespace kestrova::gui {
 CMoveToGroupDlg::CMoveToGroupDlg(const std::string& itemName, QWidget* parent) : QDialog(parent)
 {
     setControlId(this, DialogId, QStringLiteral("moveToGroupDialog"));
-    setWindowTitle(toolText("Move '") + fromStoredText(itemName) + toolText("' To Group"));
+    setWindowTitle(translated("Move '") + fromStoredText(itemName) + translated("' To Group"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(

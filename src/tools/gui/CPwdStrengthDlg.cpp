@@ -3,7 +3,7 @@
 #include "controls/CColorEdit.h"
 #include "controls/ControlId.h"
 #include "controls/StoredText.h"
-#include "settings/Translation.h"
+#include "settings/gui/TranslatedText.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,11 +17,6 @@
 
 namespace kestrova::gui {
 namespace {
-
-QString translatedText(const char* english)
-{
-    return fromStoredText(translate(english));
-}
 
 // The lowest total that lights meter cell `cell`: any total lights the first, more than 99 the
 // last, more than ten times its position every other.
@@ -55,7 +50,7 @@ CPwdStrengthDlg::CPwdStrengthDlg(const std::string& folder, PasswordStrengthHost
     : QDialog(parent), folder_(folder), host_(host)
 {
     setControlId(this, DialogId, QStringLiteral("passwordStrengthDialog"));
-    setWindowTitle(translatedText("Password Strength Calculator"));
+    setWindowTitle(translated("Password Strength Calculator"));
     buildControls();
     showPasswordHidden(true);
 }
@@ -155,7 +150,7 @@ void CPwdStrengthDlg::showRating(const std::string& password, StrengthRating rat
     password_ = password;
     edit_->setText(fromStoredText(password_));
 
-    total_->setText(translatedText("Strength : ") + QString::number(rating.total) + QLatin1Char('%'));
+    total_->setText(translated("Strength : ") + QString::number(rating.total) + QLatin1Char('%'));
     showMeter(rating.total);
     showScore(1191, 1188, rating.length);
     showScore(1159, 1189, rating.staticRules);

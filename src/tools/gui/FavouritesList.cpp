@@ -1,13 +1,14 @@
 #include "tools/gui/FavouritesList.h"
 
 #include "controls/Resources.h"
+#include "settings/gui/TranslatedText.h"
 
 namespace kestrova::gui {
 
 FavouritesList::FavouritesList(ApplicationListHost& host, ImageOfName imageOfName, QWidget* parent)
     : ApplicationList(host, parent), imageOfName_(std::move(imageOfName))
 {
-    setColumns({{"Favorites", ColumnWidth}});
+    setColumns({{translated("Favorites"), ColumnWidth}});
     setIconSize(iconStripIconSize());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/gui/ApplicationList.h"
+#include "controls/ApplicationList.h"
 
 #include <functional>
 #include <string>

@@ -1,12 +1,13 @@
 #include "tools/gui/ListAppDlg.h"
 
+#include "controls/ApplicationList.h"
 #include "controls/CSerializedTreeCtrl.h"
 #include "controls/ControlId.h"
 #include "controls/Resources.h"
 #include "controls/StoredText.h"
 #include "repository/Reporter.h"
 #include "settings/Translation.h"
-#include "tools/gui/ApplicationList.h"
+#include "settings/gui/TranslatedText.h"
 #include "tools/gui/CIconChooserDlg.h"
 #include "tools/gui/CMoveToGroupDlg.h"
 #include "tools/gui/FavouritesList.h"
@@ -117,7 +118,7 @@ void ListAppDlg::createButtons()
     for (const ButtonInfo& info : infos) {
         QPushButton* button = numberedButton(QString(), info.id, QString::fromLatin1(info.role), this);
         button->setIcon(icon(info.icon));
-        button->setToolTip(toolText(info.hint));
+        button->setToolTip(translated(info.hint));
         button->resize(ButtonSize);
         connect(button, &QPushButton::clicked, this, info.command);
         buttons_[info.id] = button;

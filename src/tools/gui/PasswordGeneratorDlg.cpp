@@ -2,7 +2,7 @@
 
 #include "controls/ControlId.h"
 #include "controls/StoredText.h"
-#include "tools/gui/SpinArrows.h"
+#include "controls/SpinArrows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "tools/gui/SpinArrows.h"
+#include "controls/SpinArrows.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

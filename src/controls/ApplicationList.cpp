@@ -1,7 +1,6 @@
-#include "tools/gui/ApplicationList.h"
+#include "controls/ApplicationList.h"
 
 #include "controls/StoredText.h"
-#include "settings/Translation.h"
 
 #include <QByteArray>
 #include <QHeaderView>
@@ -31,7 +30,7 @@ void ApplicationList::setColumns(std::initializer_list<Column> columns)
 {
     QStringList headers;
     for (const Column& column : columns)
-        headers << toolText(column.header);
+        headers << column.header;
     setColumnCount(int(headers.size()));
     setHeaderLabels(headers);
     int index = 0;
@@ -68,16 +67,6 @@ void ApplicationList::onSelectionChanged()
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (!selected.isEmpty())
         host_.showApplication(applicationName(*selected.first()));
-}
-
-QString toolText(const char* english)
-{
-    return fromStoredText(translate(english));
-}
-
-QString resultsText(int rows)
-{
-    return toolText("Results : %d").replace(QStringLiteral("%d"), QString::number(rows));
 }
 
 }  // namespace kestrova::gui

@@ -23,13 +23,13 @@ class ApplicationList : public QTreeWidget {
 
 public:
     struct Column {
-        const char* header;  // English; shown in the current language
+        QString header;  // shown as given: the caller translates it
         int width;
     };
 
     explicit ApplicationList(ApplicationListHost& host, QWidget* parent = nullptr);
 
-    // Replaces the columns: translated headers, the given widths, left-aligned.
+    // Replaces the columns: the given headers and widths, left-aligned.
     void setColumns(std::initializer_list<Column> columns);
     // Appends a row for application `name`, shown in the first column; the caller fills the others.
     QTreeWidgetItem* addApplication(const std::string& name);
@@ -43,11 +43,5 @@ private:
 
     ApplicationListHost& host_;
 };
-
-// An English text of the tool dialogs in the current language.
-QString toolText(const char* english);
-
-// "Results : %d" in the current language with `rows` put in.
-QString resultsText(int rows);
 
 }  // namespace kestrova::gui
