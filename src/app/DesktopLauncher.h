@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <vector>
-
 namespace kestrova::app {
 
 // How the program hands web addresses and documents to the desktop and starts other programs.
@@ -25,23 +23,6 @@ class SystemDesktopLauncher : public DesktopLauncher {
 public:
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory) override;
-};
-
-// Keeps every request and answers with a set result.
-class RecordingDesktopLauncher : public DesktopLauncher {
-public:
-    struct ProgramStart {
-        QString program;
-        QStringList arguments;
-        QString workingDirectory;
-    };
-
-    bool openUrl(const QUrl& url) override;
-    bool startProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory) override;
-
-    bool succeed = true;
-    std::vector<QUrl> openedUrls;
-    std::vector<ProgramStart> startedPrograms;
 };
 
 }  // namespace kestrova::app

@@ -2,6 +2,7 @@
 #include "app/CExportDlg.h"
 #include "app/FileDialogs.h"
 #include "controls/ControlId.h"
+#include "support/qt/ScriptedFileDialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 // File choosers: the Windows filter form turned into Qt's, the real chooser, and scripted answers.
 #include "app/FileDialogs.h"
+#include "support/qt/ScriptedFileDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -8,6 +8,8 @@
 #include "repository/Encrypt.h"
 #include "repository/PassKey.h"
 #include "settings/Translation.h"
+#include "support/qt/ScriptedDialogs.h"
+#include "support/qt/ScriptedFileDialogs.h"
 #include "tools/gui/CSecureEdit.h"
 
 #include <QAbstractButton>

@@ -3,6 +3,7 @@
 #include "app/UserDialogs.h"
 #include "controls/ControlId.h"
 #include "repository/EventLog.h"
+#include "support/qt/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>

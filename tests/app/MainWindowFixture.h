@@ -15,6 +15,10 @@
 #include "repository/PassKey.h"
 #include "repository/PasswordMap.h"
 #include "settings/CIni.h"
+#include "support/qt/RecordingDesktopLauncher.h"
+#include "support/qt/RecordingProcessExit.h"
+#include "support/qt/ScriptedDialogs.h"
+#include "support/qt/ScriptedFileDialogs.h"
 #include "tools/gui/CSecureEdit.h"
 
 #include <QAbstractButton>

@@ -2,6 +2,8 @@
 // behind: a PassKey file that opens the real repository through the login, the repository's
 // access mode and identifier on disk, the status line, the log and the messages.
 #include "../repository/FakeVolumes.h"
+#include "support/qt/ScriptedDialogs.h"
+#include "support/qt/ScriptedFileDialogs.h"
 
 #include "app/FileDialogs.h"
 #include "app/PassKeyDlg.h"

@@ -5,6 +5,7 @@
 #include "controls/ControlId.h"
 #include "repository/EventLog.h"
 #include "settings/Translation.h"
+#include "support/qt/ScriptedDialogs.h"
 #include "tools/gui/CSecureEdit.h"
 
 #include <QAbstractButton>

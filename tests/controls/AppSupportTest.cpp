@@ -1,6 +1,8 @@
 // The dialog support of the program (src/app): message boxes by script and for real, process exits.
 #include "app/ProcessExit.h"
 #include "app/UserDialogs.h"
+#include "support/qt/RecordingProcessExit.h"
+#include "support/qt/ScriptedDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,0 +1,40 @@
+#include "support/qt/ScriptedFileDialogs.h"
+
+namespace kestrova::app {
+
+std::optional<std::string> ScriptedFileDialogs::openFile(const QString& filter, QWidget*)
+{
+    return answer({Kind::Open, filter, QString(), true});
+}
+
+std::optional<std::string> ScriptedFileDialogs::saveFile(const QString& filter, const QString& defaultExtension,
+                                                         QWidget*)
+{
+    return answer({Kind::Save, filter, defaultExtension, true});
+}
+
+std::optional<std::string> ScriptedFileDialogs::chooseFolder(const QString& title, QWidget*)
+{
+    return answer({Kind::Folder, title, QString(), true});
+}
+
+std::optional<std::string> ScriptedFileDialogs::answer(Request request)
+{
+    if (answers_.empty()) {
+        request.scripted = false;
+        requests_.push_back(std::move(request));
+        return std::nullopt;
+    }
+    std::optional<std::string> path = std::move(answers_.front());
+    answers_.pop_front();
+    requests_.push_back(std::move(request));
+    return path;
+}
+
+void ScriptedFileDialogs::clear()
+{
+    answers_.clear();
+    requests_.clear();
+}
+
+}  // namespace kestrova::app
