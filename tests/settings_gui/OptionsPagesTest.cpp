@@ -1,9 +1,8 @@
 // The option pages one by one: the states their controls open in, what clicks and the spin
 // controls change, and what each page reads back when the sheet closes with OK (clamps, the cap
 // of 99 copies, the encodings of Always and Never). The PassKeys page has a test of its own.
-#include "RecordingOptionsHost.h"
-
 #include "controls/ControlId.h"
+#include "controls/SpinArrows.h"
 #include "repository/Reporter.h"
 #include "settings/RegistryInit.h"
 #include "settings/gui/COptionsBackups.h"
@@ -12,7 +11,7 @@
 #include "settings/gui/COptionsSecurity.h"
 #include "settings/gui/COptionsTrayIcon.h"
 #include "settings/gui/COptionsWebAutoFiller.h"
-#include "controls/SpinArrows.h"
+#include "support/qt/RecordingOptionsHost.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

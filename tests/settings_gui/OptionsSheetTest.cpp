@@ -1,16 +1,16 @@
 // The assembled options sheet: its tree of seven pages with their captions, icons and numbers, the
 // page it opens on, OK and Cancel alone at the bottom right, and every page opening on the values
 // of the settings record and the open repository, each control under its number.
-#include "RecordingOptionsHost.h"
 #include "TemporarySettings.h"
 
 #include "controls/ControlId.h"
 #include "controls/Resources.h"
+#include "controls/SpinArrows.h"
 #include "repository/PasswordMap.h"
 #include "settings/gui/COptionsPreferences.h"
 #include "settings/gui/COptionsPropSheet.h"
 #include "settings/gui/COptionsWebAutoFiller.h"
-#include "controls/SpinArrows.h"
+#include "support/qt/RecordingOptionsHost.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

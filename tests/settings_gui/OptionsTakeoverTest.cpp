@@ -3,7 +3,6 @@
 // filler is registered on every OK, a new cipher and changed PassKeys reach the repository, and
 // the status line tells what happened, its parts run together. Without a repository nothing is
 // saved.
-#include "RecordingOptionsHost.h"
 #include "TemporarySettings.h"
 
 #include "controls/ControlId.h"
@@ -12,6 +11,7 @@
 #include "settings/gui/COptionsPassKeys.h"
 #include "settings/gui/COptionsPropSheet.h"
 #include "settings/gui/OptionsTakeover.h"
+#include "support/qt/RecordingOptionsHost.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,12 +1,11 @@
 // The PassKeys page acting on a real repository: "Invalidate" gives it a new identifier after the
 // user agrees and is refused, with its warning, while the PassKey binding is on; "Remove" takes
 // the binding away. Both set the changed flag; a No changes nothing.
-#include "RecordingOptionsHost.h"
-
 #include "controls/ControlId.h"
 #include "repository/PasswordMap.h"
 #include "repository/Reporter.h"
 #include "settings/gui/COptionsPassKeys.h"
+#include "support/qt/RecordingOptionsHost.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,12 +1,11 @@
 // The expired-passwords list at a fixed "now": the rows on opening, "View" with another day at the
 // time of day of opening, "Hide Passwords", and what a selected row does.
-#include "ApplicationListProbe.h"
-
 #include "controls/ControlId.h"
 #include "repository/PasswordMap.h"
 #include "repository/Reporter.h"
 #include "settings/Translation.h"
 #include "support/LocalTime.h"
+#include "support/qt/ApplicationListProbe.h"
 #include "tools/gui/CExpiredListDlg.h"
 
 #include <QCheckBox>

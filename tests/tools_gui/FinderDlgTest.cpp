@@ -1,11 +1,10 @@
 // The repository finder: its controls on opening, a search through its options into rows and the
 // result count, the empty and failed searches, and what a row does when selected or double-clicked.
-#include "ApplicationListProbe.h"
-
 #include "controls/ControlId.h"
 #include "repository/PasswordMap.h"
 #include "repository/Reporter.h"
 #include "settings/Translation.h"
+#include "support/qt/ApplicationListProbe.h"
 #include "tools/gui/CFinderDlg.h"
 
 #include <QCheckBox>
