@@ -159,8 +159,7 @@ bool CVelmoraDlg::runFirstAccessLogin(const std::string& path)
 
 void CVelmoraDlg::abortStart(const LoginAbort& abort, const std::string& repositoryPath)
 {
-    services_.dialogs.message(QString::fromStdString(translate(abort.report.text)),
-                              QString::fromStdString(translate(abort.report.caption)), abort.report.icon);
+    services_.dialogs.message(translated(abort.report.text), translated(abort.report.caption), abort.report.icon);
     hide();
     startupLoginTimer_.stop();
     tray_.remove();
