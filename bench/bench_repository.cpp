@@ -11,7 +11,10 @@
 #include <map>
 #include <unistd.h>
 
+using kestrova::Cipher;
+using kestrova::cipherFromStored;
 using kestrova::Encrypt;
+using kestrova::storedNumber;
 using kestrova::PasswordMap;
 
 namespace {
@@ -32,7 +35,7 @@ std::string folder()
 
 PasswordMap makeRepository(const std::string& path, int type, int count)
 {
-    PasswordMap map(path, type);
+    PasswordMap map(path, cipherFromStored(type));
     map.setPassphrase(Passphrase);
     std::string tree;
     for (int i = 0; i < count; ++i) {
@@ -77,7 +80,7 @@ void BM_Load(benchmark::State& state)
     const int type = static_cast<int>(state.range(1));
     const std::string& path = repositoryFile(count, type);
     for (auto _ : state) {
-        PasswordMap map(path, type);
+        PasswordMap map(path, cipherFromStored(type));
         benchmark::DoNotOptimize(map.load(Passphrase));
         if (map.entryCount() != count)
             state.SkipWithError("the repository did not load whole");
@@ -90,15 +93,15 @@ void BM_DecryptOnly(benchmark::State& state)
     const int type = static_cast<int>(state.range(1));
     const std::string& path = repositoryFile(count, type);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Encrypt(path, type).decryptFromFile(Passphrase));
+        benchmark::DoNotOptimize(Encrypt(path, cipherFromStored(type)).decryptFromFile(Passphrase));
 }
 
 void sizesAndCiphers(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"apps", "aes"});
-    for (int type : {Encrypt::TripleDesType, Encrypt::AesType})
+    for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes})
         for (int count : {1000, 10000, 100000})
-            benchmark->Args({count, type});
+            benchmark->Args({count, storedNumber(cipher)});
     benchmark->Unit(benchmark::kMillisecond);
 }
 

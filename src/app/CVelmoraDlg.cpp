@@ -262,7 +262,7 @@ void CVelmoraDlg::showRepositoryInfo()
         translate("Repository Info\n\n Path:%s\n Entries: %d\n PassKey Binding Access Lock: %s\n Encryption Algorithm: %s"),
         {repository_->filePath(), std::to_string(repository_->entryCount()),
          translate(repository_->lockFlag() ? "Yes" : "No"),
-         repository_->encryptionType() == 1 ? "AES (256 bit keys)" : "TripleDES (128 bit keys)"});
+         cipherName(repository_->cipher())});
     services_.dialogs.information(gui::fromStoredText(text));
 }
 
@@ -382,7 +382,7 @@ bool CVelmoraDlg::chooseNewRepositoryPath()
         return false;
     const std::string& path = *chosen;
     form_->showPath(path);
-    repository_->setPathAndType(path, repository_->encryptionType());
+    repository_->setPathAndCipher(path, repository_->cipher());
     askToMakeDefault(path);
     EventLog::instance().openForRepository(path);
     return true;

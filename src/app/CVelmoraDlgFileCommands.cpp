@@ -162,7 +162,7 @@ void CVelmoraDlg::saveRepositoryAs()
         services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
         return;
     }
-    repository_->setPathAndType(path, repository_->encryptionType());
+    repository_->setPathAndCipher(path, repository_->cipher());
     EventLog::instance().openForRepository(path);
     form_->clearCurrentValues();
     form_->clear();
@@ -218,7 +218,7 @@ void CVelmoraDlg::newRepository()
         return;
     if (repository_->entryCount() > 0)
         saveEntryAndRepository();
-    adoptRepository(std::make_unique<PasswordMap>("", settings_.EncryptionType));
+    adoptRepository(std::make_unique<PasswordMap>("", cipherFromStored(settings_.EncryptionType)));
     storedPassphrase_.clear();
     form_->clearCurrentValues();
     protectedClipboard_.clear();
@@ -272,7 +272,7 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
     if (result == KeyBoardDlg::ResultNewOrCancel)
         return false;
 
-    auto loaded = std::make_unique<PasswordMap>(path, settings_.EncryptionType);
+    auto loaded = std::make_unique<PasswordMap>(path, cipherFromStored(settings_.EncryptionType));
     const std::string passphrase = loginDialog_->passphrase();
     loginDialog_->forgetEntered();
     try {

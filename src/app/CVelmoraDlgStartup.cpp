@@ -118,7 +118,7 @@ bool CVelmoraDlg::openStartupRepository()
     const std::string path = commandLinePath_.empty() ? settings_.filePath() : commandLinePath_;
     const bool readable = canOpenForReading(path);
     loginDialog_->setRepositoryPath(path);
-    adoptRepository(std::make_unique<PasswordMap>(path, settings_.EncryptionType));
+    adoptRepository(std::make_unique<PasswordMap>(path, cipherFromStored(settings_.EncryptionType)));
 
     if (!readable) {
         startWithEmptyRepository();
@@ -130,7 +130,7 @@ bool CVelmoraDlg::openStartupRepository()
     if (result == KeyBoardDlg::ResultNewOrCancel || result == 0) {
         // "New": an empty repository without a name and without a log.
         startupLoginTimer_.stop();
-        repository_->setPathAndType("", settings_.EncryptionType);
+        repository_->setPathAndCipher("", cipherFromStored(settings_.EncryptionType));
         EventLog::instance().open("", EventLog::Passphrase);
         loadDefaultTree();
         return true;
@@ -140,8 +140,8 @@ bool CVelmoraDlg::openStartupRepository()
 
 bool CVelmoraDlg::runFirstAccessLogin(const std::string& path)
 {
-    LoginResult login =
-        firstAccessLogin(path, settings_.EncryptionType, loginDialog_->passphrase(), loginDialog_->passKeyMaterial());
+    LoginResult login = firstAccessLogin(path, cipherFromStored(settings_.EncryptionType), loginDialog_->passphrase(),
+                                         loginDialog_->passKeyMaterial());
     loginDialog_->forgetEntered();
     if (!login.succeeded()) {
         abortStart(*login.abort, path);
@@ -171,7 +171,7 @@ void CVelmoraDlg::abortStart(const LoginAbort& abort, const std::string& reposit
 
 void CVelmoraDlg::startWithEmptyRepository()
 {
-    repository_->setPathAndType("", settings_.EncryptionType);
+    repository_->setPathAndCipher("", cipherFromStored(settings_.EncryptionType));
     loadDefaultTree();
 }
 

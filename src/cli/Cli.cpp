@@ -2,7 +2,6 @@
 
 #include "cli/CommandGroups.h"
 #include "cli/RepositorySession.h"
-#include "repository/Encrypt.h"
 
 #include <algorithm>
 #include <iostream>
@@ -64,12 +63,12 @@ Arguments parseCommandArguments(const Command& command, const std::vector<std::s
     return args;
 }
 
-int parseCipher(const std::string& name)
+Cipher parseCipher(const std::string& name)
 {
     if (name == "aes")
-        return Encrypt::AesType;
+        return Cipher::Aes;
     if (name == "tripledes")
-        return Encrypt::TripleDesType;
+        return Cipher::TripleDes;
     throw CliError(UsageError, "unknown cipher '" + name + "' (aes or tripledes)");
 }
 
@@ -132,9 +131,9 @@ const std::string& Context::passphrase()
     return *passphrase_;
 }
 
-int Context::encryptionType()
+Cipher Context::repositoryCipher()
 {
-    return cipher ? *cipher : settings().EncryptionType;
+    return cipher ? *cipher : cipherFromStored(settings().EncryptionType);
 }
 
 std::vector<Command> allCommands()

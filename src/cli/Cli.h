@@ -1,5 +1,6 @@
 #pragma once
 
+#include "repository/Cipher.h"
 #include "repository/Reporter.h"
 #include "settings/RegistryInit.h"
 #include "settings/SettingsLocations.h"
@@ -62,15 +63,15 @@ public:
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
-    std::optional<int> cipher;               // --cipher, when given
+    std::optional<Cipher> cipher;            // --cipher, when given
     std::optional<std::string> passKeyFile;  // --passkey, when given
     Arguments args;
     StreamReporter reporter;
 
     // The first line of standard input (read once, without echo on a terminal).
     const std::string& passphrase();
-    // The encryption type to read and write repositories with: --cipher, else the setting.
-    int encryptionType();
+    // The cipher to read and write repositories with: --cipher, else the setting.
+    Cipher repositoryCipher();
     // The settings store, loaded on first use.
     RegistryInit& settings();
     // The program's folder, where its companion files (the word list) are.

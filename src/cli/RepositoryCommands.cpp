@@ -44,7 +44,7 @@ int createRepository(Context& context)
     const std::string& path = context.args.positional[0];
     if (std::filesystem::exists(path))
         throw CliError(FileError, path + " already exists");
-    PasswordMap repository(path, context.encryptionType());
+    PasswordMap repository(path, context.repositoryCipher());
     repository.setPassphrase(context.passphrase());
     repository.setTreeText(GroupTree::defaultTreeText([&](const std::string& text) { return context.translate(text); }));
     saveRepositoryOrFail(context, repository);

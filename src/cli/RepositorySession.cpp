@@ -37,7 +37,7 @@ PasswordMap openRepositoryOrFail(Context& context, const std::string& path)
         passKeyMaterial = PassKey().readPassKey(*context.passKeyFile);
     }
 
-    LoginResult login = firstAccessLogin(path, context.encryptionType(), context.passphrase(), passKeyMaterial);
+    LoginResult login = firstAccessLogin(path, context.repositoryCipher(), context.passphrase(), passKeyMaterial);
     EventLog::instance().openForRepository(path);
     if (!login.succeeded()) {
         const LoginAbort& abort = *login.abort;

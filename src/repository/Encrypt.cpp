@@ -41,7 +41,7 @@ void aesTransform(const std::string& passphrase, std::string& bytes)
 
 }  // namespace
 
-Encrypt::Encrypt(std::string filePath, int type) : filePath_(std::move(filePath)), type_(type) {}
+Encrypt::Encrypt(std::string filePath, Cipher cipher) : filePath_(std::move(filePath)), cipher_(cipher) {}
 
 std::string Encrypt::encryptToBytes(const std::string& passphrase, const std::string& plaintext) const
 {
@@ -88,11 +88,6 @@ std::string Encrypt::decryptFromFile(const std::string& passphrase) const
     if (!ciphertext)
         return "";
     return decryptBytes(passphrase, std::move(*ciphertext));
-}
-
-std::string encryptionTypeName(int type)
-{
-    return type == Encrypt::AesType ? "AES (256 bit keys)" : "TripleDES (128 bit keys)";
 }
 
 }  // namespace kestrova

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repository/Cipher.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -14,18 +16,15 @@ public:
 
 // Turns a plaintext into an encrypted file and back.
 //
-// Type 1 is the AES form: key and initial counter come from PKCS #12 key derivation over SHA-1
+// With the AES cipher, key and initial counter come from PKCS #12 key derivation over SHA-1
 // (passphrase as password and salt, purpose byte 0, 1000 iterations, 48 bytes), then AES-256 in
-// counter mode; the file is the bare ciphertext. Every other type is the TripleDES form: the
+// counter mode; the file is the bare ciphertext. With the TripleDES cipher the file is the
 // DES-EDE2 / SHA-1 / HMAC-SHA-1 password-based envelope with a salt and an integrity code.
 //
 // Passphrase and plaintext are zero-terminated byte strings: both end at their first zero byte.
 class Encrypt {
 public:
-    static constexpr int AesType = 1;
-    static constexpr int TripleDesType = 0;
-
-    Encrypt(std::string filePath, int type);
+    Encrypt(std::string filePath, Cipher cipher);
     virtual ~Encrypt() = default;
 
     // Writes the encrypted plaintext to the file path atomically (owner-only permissions).
@@ -41,15 +40,12 @@ public:
     std::string decryptBytes(const std::string& passphrase, std::string ciphertext) const;
 
     const std::string& filePath() const { return filePath_; }
-    int type() const { return type_; }
-    bool isAes() const { return type_ == AesType; }
+    Cipher cipher() const { return cipher_; }
+    bool isAes() const { return cipher_ == Cipher::Aes; }
 
 private:
     std::string filePath_;
-    int type_;
+    Cipher cipher_;
 };
-
-// The name of a cipher type as the user sees it.
-std::string encryptionTypeName(int type);
 
 }  // namespace kestrova

@@ -55,7 +55,7 @@ void EventLog::open(const std::string& filePath, const std::string& passphrase)
 {
     passphrase_ = passphrase;
     filePath_ = filePath;
-    cipher_ = std::make_unique<Encrypt>(filePath, Encrypt::TripleDesType);
+    cipher_ = std::make_unique<Encrypt>(filePath, Cipher::TripleDes);
     if (display_)
         display_("");
 }

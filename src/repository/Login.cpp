@@ -37,12 +37,12 @@ LoginAbort failure()
 
 }  // namespace
 
-LoginResult firstAccessLogin(const std::string& path, int encryptionType, const std::string& passphrase,
+LoginResult firstAccessLogin(const std::string& path, Cipher cipher, const std::string& passphrase,
                              const std::string& passKeyMaterial)
 {
     const PassKeyMaterial passKey = PassKeyMaterial::split(passKeyMaterial);
     LoginResult result;
-    PasswordMap repository(path, encryptionType);
+    PasswordMap repository(path, cipher);
 
     // A plaintext that is not a repository leaves the error marker in place of the recorded
     // passphrase; it never counts as a match, even when typed as a passphrase.

@@ -31,7 +31,7 @@ struct LoginResult {
     bool succeeded() const { return !abort; }
 };
 
-// The first-access login to the repository at `path`, read with `encryptionType`, given the
+// The first-access login to the repository at `path`, read with `cipher`, given the
 // typed passphrase and the PassKey material (as readPassKey gives it, "" when no PassKey was
 // loaded). The material is split at "***ID:" into key and identifier.
 //
@@ -44,7 +44,7 @@ struct LoginResult {
 // is a wrong passphrase.
 // A file that does not load as a repository fails like a wrong key, and an unusable PassKey
 // (readPassKey's error marker) with an empty passphrase is a wrong PassKey.
-LoginResult firstAccessLogin(const std::string& path, int encryptionType, const std::string& passphrase,
+LoginResult firstAccessLogin(const std::string& path, Cipher cipher, const std::string& passphrase,
                              const std::string& passKeyMaterial);
 
 // The texts of the login aborts, in English.

@@ -21,7 +21,7 @@ std::string PassKey::readPassKey(const std::string& path) const
         const auto ciphertext = readWholeFile(path);
         if (!ciphertext)
             return ErrorMarker;
-        const std::string plaintext = Encrypt(path, Encrypt::TripleDesType).decryptBytes(Passphrase, *ciphertext);
+        const std::string plaintext = Encrypt(path, Cipher::TripleDes).decryptBytes(Passphrase, *ciphertext);
 
         const std::string start = BindingStart;
         const std::string serialTag = BindingSerial;
@@ -112,7 +112,7 @@ PassKeyGeneration generatePassKey(PasswordMap& repository, const PassKeyRequest&
 
     const std::string plaintext = passKeyPlaintext(repository.passphrase(), repository.identifier(),
                                                    request.hardwareBound ? &result.volume : nullptr);
-    if (!Encrypt(request.path, Encrypt::TripleDesType).encryptToFile(PassKey::Passphrase, plaintext)) {
+    if (!Encrypt(request.path, Cipher::TripleDes).encryptToFile(PassKey::Passphrase, plaintext)) {
         restore();
         result.status = PassKeyGeneration::Status::WriteFailed;
         result.message = passkey_text::InvalidFileName;

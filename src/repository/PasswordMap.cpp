@@ -20,15 +20,15 @@ std::string makeRepositoryIdentifier()
     return identifier;
 }
 
-PasswordMap::PasswordMap(std::string filePath, int encryptionType)
-    : filePath_(std::move(filePath)), identifier_(makeRepositoryIdentifier()), encryptionType_(encryptionType)
+PasswordMap::PasswordMap(std::string filePath, Cipher cipher)
+    : filePath_(std::move(filePath)), identifier_(makeRepositoryIdentifier()), cipher_(cipher)
 {
 }
 
-void PasswordMap::setPathAndType(std::string filePath, int encryptionType)
+void PasswordMap::setPathAndCipher(std::string filePath, Cipher cipher)
 {
     filePath_ = std::move(filePath);
-    encryptionType_ = encryptionType;
+    cipher_ = cipher;
 }
 
 void PasswordMap::regenerateIdentifier()
@@ -192,7 +192,7 @@ bool PasswordMap::save(bool encrypt, const std::string& textPath, const std::str
     if (!encrypt)
         return writeTextModel(textPath, filePath_, *plaintext);
     const std::string& target = targetPath.empty() ? filePath_ : targetPath;
-    return Encrypt(target, encryptionType_).encryptToFile(passphrase_, *plaintext);
+    return Encrypt(target, cipher_).encryptToFile(passphrase_, *plaintext);
 }
 
 std::string PasswordMap::load(const std::string& passphrase, bool fromMemory)
@@ -202,7 +202,7 @@ std::string PasswordMap::load(const std::string& passphrase, bool fromMemory)
         plaintext.append(lockFlag_ ? LockWordOn : LockWordOff).append(identifier_);
         plaintext.append(PassphraseOpen).append(passphrase).append(lastSerialisation_);
     } else {
-        plaintext = Encrypt(filePath_, encryptionType_).decryptFromFile(passphrase);
+        plaintext = Encrypt(filePath_, cipher_).decryptFromFile(passphrase);
     }
     return parsePlaintext(std::move(plaintext));
 }

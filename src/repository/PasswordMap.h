@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repository/ApplicationTable.h"
+#include "repository/Cipher.h"
 
 #include <functional>
 #include <memory>
@@ -36,12 +37,12 @@ class PasswordMap {
 public:
     static constexpr const char* ErrorMarker = "__PWDMAP_ERROR";
 
-    PasswordMap(std::string filePath = "", int encryptionType = 0);
+    PasswordMap(std::string filePath = "", Cipher cipher = Cipher::TripleDes);
 
     // Header
-    void setPathAndType(std::string filePath, int encryptionType);
+    void setPathAndCipher(std::string filePath, Cipher cipher);
     const std::string& filePath() const { return filePath_; }
-    int encryptionType() const { return encryptionType_; }
+    Cipher cipher() const { return cipher_; }
     const std::string& passphrase() const { return passphrase_; }
     void setPassphrase(std::string passphrase) { passphrase_ = std::move(passphrase); }
     const std::string& identifier() const { return identifier_; }
@@ -106,7 +107,7 @@ private:
     std::string_view lastSerialisation_;
     bool lockFlag_ = false;
     std::string identifier_;
-    int encryptionType_ = 0;
+    Cipher cipher_ = Cipher::TripleDes;
 };
 
 // A fresh 15-digit repository identifier drawn from the secure random source.

@@ -61,9 +61,10 @@ struct FileCommands : MainWindowFixture {
     kestrova::app::MainWindowUi& ui() { return window->ui(); }
 
     // The repository file as it is now.
-    PasswordMap reload(const std::string& path = "", const std::string& passphrase = "secret", int type = 0)
+    PasswordMap reload(const std::string& path = "", const std::string& passphrase = "secret",
+                       Cipher cipher = Cipher::TripleDes)
     {
-        PasswordMap stored(path.empty() ? repository : path, type);
+        PasswordMap stored(path.empty() ? repository : path, cipher);
         if (stored.load(passphrase) != passphrase)
             qFatal("the repository does not open");
         return stored;
@@ -314,8 +315,8 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(bool, toldMismatch);
         FileCommands f;
-        f.repository = f.makeRepository("Family.kvf", "secret", {Mail}, {}, cipher);
-        const std::string work = f.makeRepository("Work.kvf", "work", {}, {}, cipher);
+        f.repository = f.makeRepository("Family.kvf", "secret", {Mail}, {}, kestrova::cipherFromStored(cipher));
+        const std::string work = f.makeRepository("Work.kvf", "work", {}, {}, kestrova::cipherFromStored(cipher));
         f.setOption("EncryptionType", cipher);
         CVelmoraDlg& window = f.start();
         f.files.queuePath(work);

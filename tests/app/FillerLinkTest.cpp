@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(window.form().currentPassword(), QStringLiteral("pw7"));
         QVERIFY(window.form().isModified());
         // Not saved until the user saves it.
-        PasswordMap stored(f.repository, 0);
+        PasswordMap stored(f.repository, Cipher::TripleDes);
         QCOMPARE(stored.load("secret"), std::string("secret"));
         QVERIFY(!stored.hasApplication("https://forum.example/login"));
     }

@@ -90,7 +90,7 @@ struct Login {
 // Writes a PassKey file the way the PassKey command writes it (not bound to a volume).
 void writePassKey(const QString& path, const std::string& key, const std::string& identifier)
 {
-    const kestrova::Encrypt cipher(path.toStdString(), kestrova::Encrypt::TripleDesType);
+    const kestrova::Encrypt cipher(path.toStdString(), kestrova::Cipher::TripleDes);
     QVERIFY(cipher.encryptToFile(kestrova::PassKey::Passphrase, kestrova::passKeyPlaintext(key, identifier)));
 }
 

@@ -35,6 +35,7 @@
 namespace main_window_test {
 
 using kestrova::ApplicationValues;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::app::CVelmoraDlg;
 using kestrova::app::DialogAnswer;
@@ -97,11 +98,11 @@ public:
     // Saves a repository with the core: its applications, their groups in the tree, favourites.
     std::string makeRepository(const std::string& fileName, const std::string& passphrase,
                                const std::vector<TestEntry>& entries = {},
-                               const std::vector<std::string>& favourites = {}, int encryptionType = 0,
+                               const std::vector<std::string>& favourites = {}, Cipher cipher = Cipher::TripleDes,
                                bool passKeyLock = false)
     {
         const std::string file = path(fileName);
-        PasswordMap repository(file, encryptionType);
+        PasswordMap repository(file, cipher);
         repository.setPassphrase(passphrase);
         std::string tree;
         std::vector<std::string> groups;
@@ -136,7 +137,7 @@ public:
     std::string makePassKey(const std::string& fileName, const std::string& key, const std::string& identifier)
     {
         const std::string file = path(fileName);
-        const kestrova::Encrypt cipher(file, kestrova::Encrypt::TripleDesType);
+        const kestrova::Encrypt cipher(file, kestrova::Cipher::TripleDes);
         if (!cipher.encryptToFile(kestrova::PassKey::Passphrase, kestrova::passKeyPlaintext(key, identifier)))
             qFatal("cannot write the test PassKey");
         return file;

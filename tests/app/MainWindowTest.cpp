@@ -446,7 +446,8 @@ private slots:
         QFETCH(QString, algorithm);
         MainWindowFixture f;
         f.setOption("EncryptionType", cipher);
-        const std::string repository = f.makeRepository("Family.kvf", "secret", {Mail, Bank, Notes}, {}, cipher);
+        const std::string repository =
+            f.makeRepository("Family.kvf", "secret", {Mail, Bank, Notes}, {}, kestrova::cipherFromStored(cipher));
         QVERIFY(f.startWith(repository, "secret"));
         f.window->runCommand(command_id::RepositoryInfo);
         const auto& box = f.dialogs.shown().back().message;

@@ -35,6 +35,7 @@
 using namespace kestrova::app;
 using kestrova::LoginAbort;
 using kestrova::PassKey;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::gui::findControl;
 using kestrova::test::FakeVolumes;
@@ -77,7 +78,7 @@ struct PassKeyFixture {
 
     explicit PassKeyFixture(bool andMode = false)
     {
-        repository = std::make_unique<PasswordMap>(repositoryPath, 0);
+        repository = std::make_unique<PasswordMap>(repositoryPath, Cipher::TripleDes);
         repository->setPassphrase(Passphrase);
         repository->addApplication("Mail", {"ann", "pw1", "", "https://mail.example.org", "", ""});
         repository->setLockFlag(andMode);
@@ -125,7 +126,7 @@ struct PassKeyFixture {
     // What the first-access login makes of the repository file: "" when it opens, else the abort.
     const char* login(const std::string& typed, const std::string& passKeyMaterial) const
     {
-        const kestrova::LoginResult result = kestrova::firstAccessLogin(repositoryPath, 0, typed, passKeyMaterial);
+        const kestrova::LoginResult result = kestrova::firstAccessLogin(repositoryPath, Cipher::TripleDes, typed, passKeyMaterial);
         if (result.succeeded())
             return "";
         switch (result.abort->kind) {
@@ -138,7 +139,7 @@ struct PassKeyFixture {
 
     PasswordMap onDisk() const
     {
-        PasswordMap stored(repositoryPath, 0);
+        PasswordMap stored(repositoryPath, Cipher::TripleDes);
         if (stored.load(Passphrase) != Passphrase)
             qFatal("cannot read the test repository back");
         return stored;
@@ -392,7 +393,7 @@ private slots:
         PassKeyFixture f;
         const std::string identifier = f.repository->identifier();
         // The repository's folder is gone, so it cannot be saved.
-        f.repository->setPathAndType(f.path("gone/Family.kvf"), 0);
+        f.repository->setPathAndCipher(f.path("gone/Family.kvf"), Cipher::TripleDes);
         const std::string target = f.path("Family.pkf");
         f.generate(target, true, true);
 

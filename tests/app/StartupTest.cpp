@@ -94,7 +94,8 @@ private slots:
 
         MainWindowFixture f;
         f.setOption("EncryptionType", cipher);
-        const std::string repository = f.makeRepository("Family.kvf", "secret", {Mail, Bank}, {"Mail"}, cipher, andMode);
+        const std::string repository = f.makeRepository("Family.kvf", "secret", {Mail, Bank}, {"Mail"},
+                                                        kestrova::cipherFromStored(cipher), andMode);
         std::string passKeyPath;
         if (passKey != PassKeyFile::None)
             passKeyPath = f.makePassKey("Family.pkf", "secret",
@@ -326,7 +327,7 @@ private slots:
         QVERIFY(f.window->saveWithPassphrase("better secret"));
         QCOMPARE(f.window->ui().status->text(), QStringLiteral("Repository Saved."));
 
-        PasswordMap reloaded(repository, 0);
+        PasswordMap reloaded(repository, Cipher::TripleDes);
         QCOMPARE(reloaded.load("better secret"), std::string("better secret"));
         QCOMPARE(reloaded.getApplication("Mail").password, std::string("pw1"));
         QCOMPARE(reloaded.favourites(), std::vector<std::string>{"Mail"});
@@ -357,7 +358,7 @@ private slots:
         QCOMPARE(f.files.requests().at(0).filter, QStringLiteral("Kestrova Files (*.kvf)|*.kvf||"));
         QCOMPARE(f.files.requests().at(0).defaultExtension, QStringLiteral("kvf"));
 
-        PasswordMap saved(chosen, 0);
+        PasswordMap saved(chosen, Cipher::TripleDes);
         QCOMPARE(saved.load("abcd"), std::string("abcd"));
         QCOMPARE(kestrova::CIni(f.programFolder() + "/kestrovaplus.ini").GetString("FilePath"), chosen);
         QVERIFY(MainWindowFixture::logOf(chosen).find("] EXIT: Usual exit\r\n") != std::string::npos);

@@ -152,7 +152,7 @@ private slots:
         f.dialogs.queueAnswer(DialogAnswer::Yes);
         window.deleteApplicationNamed("Bank");
         QCOMPARE(f.dialogs.shown().back().message.text, QStringLiteral("Do you really want to delete 'Bank' application?"));
-        PasswordMap stored(f.repository, 0);
+        PasswordMap stored(f.repository, Cipher::TripleDes);
         QCOMPARE(stored.load("secret"), std::string("secret"));
         QVERIFY(!stored.hasApplication("Bank"));
         QVERIFY(!editor->tree().findApplicationItem(QStringLiteral("Bank")));

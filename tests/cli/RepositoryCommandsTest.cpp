@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-using kestrova::Encrypt;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::test::CliRun;
 using kestrova::test::runCliInProcess;
@@ -27,7 +27,7 @@ protected:
         arguments.insert(arguments.begin(), {"--cipher", GetParam()});
         return runCliInProcess(arguments, input);
     }
-    int type() const { return GetParam() == "aes" ? Encrypt::AesType : Encrypt::TripleDesType; }
+    Cipher type() const { return GetParam() == "aes" ? Cipher::Aes : Cipher::TripleDes; }
 };
 
 }  // namespace
@@ -154,7 +154,7 @@ TEST(KestrovaCliProgram, RunsFromTheShellWithThePassphraseOnStandardInput)
     kestrova::test::runCommand(cli + " ls '" + repo + "' 2>/dev/null", "wrong\n", status);
     EXPECT_EQ(status, 2);
 
-    PasswordMap map(repo, Encrypt::TripleDesType);
+    PasswordMap map(repo, Cipher::TripleDes);
     EXPECT_EQ(map.load("s3cret"), "s3cret");
 
     const std::string usage = kestrova::test::runCommand(cli + " --help", "", status);

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-using kestrova::Encrypt;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::test::CliInstallation;
 using kestrova::test::CliRun;
@@ -52,12 +52,12 @@ TEST_F(ServiceCommands, CipherComesFromTheSettingsUnlessGiven)
 {
     installation.writeIni("EncryptionType=1\r\n");
     ASSERT_EQ(cli({"create", repo}).exitCode, 0);
-    EXPECT_EQ(PasswordMap(repo, Encrypt::AesType).load("secret"), "secret");
+    EXPECT_EQ(PasswordMap(repo, Cipher::Aes).load("secret"), "secret");
     EXPECT_EQ(cli({"ls", repo}).exitCode, 0);
     EXPECT_EQ(cli({"--cipher", "tripledes", "ls", repo}).exitCode, 2);
 
     ASSERT_EQ(cli({"--cipher", "tripledes", "create", dir.file("des.kvf")}).exitCode, 0);
-    EXPECT_EQ(PasswordMap(dir.file("des.kvf"), Encrypt::TripleDesType).load("secret"), "secret");
+    EXPECT_EQ(PasswordMap(dir.file("des.kvf"), Cipher::TripleDes).load("secret"), "secret");
 }
 
 TEST_F(ServiceCommands, ChangesAreBackedUpFirstAndLogged)
@@ -80,7 +80,7 @@ TEST_F(ServiceCommands, ChangesAreBackedUpFirstAndLogged)
     bool sawStateBeforeRemoval = false;
     for (const auto& name : names) {
         EXPECT_TRUE(std::filesystem::path(name).filename().string().starts_with("Backup Family_"));
-        PasswordMap copy(name, Encrypt::TripleDesType);
+        PasswordMap copy(name, Cipher::TripleDes);
         ASSERT_EQ(copy.load("secret"), "secret");
         sawStateBeforeRemoval |= copy.hasApplication("Bank");
     }

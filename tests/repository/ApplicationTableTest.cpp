@@ -1,6 +1,7 @@
 #include "repository/ApplicationTable.h"
 #include "repository/Encrypt.h"
 #include "repository/PasswordMap.h"
+#include "support/CipherPrinter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <random>
 
 using kestrova::ApplicationTable;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 
 namespace {
@@ -112,7 +114,7 @@ TEST(ApplicationTable, ForEachStopsWhenTheVisitorSaysSo)
     EXPECT_EQ(visited, "ab");
 }
 
-class LoadedRepository : public testing::TestWithParam<int> {
+class LoadedRepository : public testing::TestWithParam<Cipher> {
 protected:
     kestrova::test::TempDir dir;
     std::string path = dir.file("repo.kvf");
@@ -160,5 +162,5 @@ TEST_P(LoadedRepository, ACopyKeepsItsApplicationsWhenTheOriginalChangesOrGoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCiphers, LoadedRepository,
-                         testing::Values(kestrova::Encrypt::TripleDesType, kestrova::Encrypt::AesType),
-                         [](const auto& info) { return info.param == kestrova::Encrypt::AesType ? "Aes" : "TripleDes"; });
+                         testing::Values(kestrova::Cipher::TripleDes, kestrova::Cipher::Aes),
+                         [](const auto& info) { return info.param == kestrova::Cipher::Aes ? "Aes" : "TripleDes"; });

@@ -13,6 +13,7 @@
 
 using kestrova::AutoBackup;
 using kestrova::BackupSettings;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::test::readFile;
 using kestrova::test::localTime;
@@ -55,7 +56,7 @@ protected:
 
     TempDir dir;
     std::string backupFolder = dir.file("backups");
-    PasswordMap repository{dir.file("Family.kvf"), 0};
+    PasswordMap repository{dir.file("Family.kvf"), Cipher::TripleDes};
 };
 
 }  // namespace
@@ -122,7 +123,7 @@ TEST_F(Backups, KeepTheNewestCopiesOfTheSeries)
                                         "Backup Family_Mar 01 10-00-00 2009.kvf", "notes.txt"}));
 
     // The backup is the repository as the next save writes it.
-    PasswordMap copy(result.target, 0);
+    PasswordMap copy(result.target, Cipher::TripleDes);
     EXPECT_EQ(copy.load("secret"), "secret");
     EXPECT_EQ(copy.getApplication("Mail").password, "pw");
     EXPECT_EQ(copy.identifier(), repository.identifier());
@@ -163,7 +164,7 @@ TEST_F(Backups, PruneLimits)
 
 TEST_F(Backups, NoBackupWithoutPathCountOrFolder)
 {
-    PasswordMap unnamed("", 0);
+    PasswordMap unnamed("", Cipher::TripleDes);
     unnamed.setPassphrase("secret");
     EXPECT_FALSE(kestrova::backupRepository(unnamed, {backupFolder, 3}).made);
     EXPECT_FALSE(kestrova::backupRepository(repository, {backupFolder, 0}).made);
@@ -186,7 +187,7 @@ TEST_F(Backups, SameSecondReplacesTheBackup)
     const auto second = kestrova::backupRepository(repository, {backupFolder, 5}, [] { return June3; });
     EXPECT_EQ(second.target, first.target);
     EXPECT_EQ(filesIn(backupFolder).size(), 1u);
-    PasswordMap copy(second.target, 0);
+    PasswordMap copy(second.target, Cipher::TripleDes);
     EXPECT_EQ(copy.load("secret"), "secret");
     EXPECT_EQ(copy.entryCount(), 2);
 }
@@ -195,7 +196,7 @@ TEST_F(Backups, AnOpenBackupJoinsItsSeriesAndIsNeverPruned)
 {
     createInOrder(backupFolder, {"Backup Family_Jan 01 10-00-00 2009.kvf", "Backup Family_Feb 01 10-00-00 2009.kvf"});
     const std::string open = backupFolder + "/Backup Family_Jan 01 10-00-00 2009.kvf";
-    PasswordMap backupRepository(open, 0);
+    PasswordMap backupRepository(open, Cipher::TripleDes);
     backupRepository.setPassphrase("secret");
     ASSERT_TRUE(backupRepository.save(true, "", ""));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -1,4 +1,5 @@
 #include "repository/Encrypt.h"
+#include "support/CipherPrinter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+using kestrova::Cipher;
 using kestrova::DecryptionError;
 using kestrova::Encrypt;
 using kestrova::test::readFile;
@@ -65,16 +67,16 @@ TEST(EncryptAes, MatchesAnIndependentComputation)
     };
     for (const auto& [passphrase, plaintext] : cases) {
         const std::string path = dir.file("aes.kvf");
-        ASSERT_TRUE(Encrypt(path, Encrypt::AesType).encryptToFile(passphrase, plaintext));
+        ASSERT_TRUE(Encrypt(path, Cipher::Aes).encryptToFile(passphrase, plaintext));
         EXPECT_EQ(readFile(path), opensslAesForm(dir, passphrase, plaintext)) << "passphrase " << passphrase;
-        EXPECT_EQ(Encrypt(path, Encrypt::AesType).decryptFromFile(passphrase), plaintext);
+        EXPECT_EQ(Encrypt(path, Cipher::Aes).decryptFromFile(passphrase), plaintext);
     }
 }
 
 TEST(EncryptAes, IsDeterministicAndUncheckedAndKeepsLength)
 {
     TempDir dir;
-    Encrypt aes(dir.file("a.kvf"), Encrypt::AesType);
+    Encrypt aes(dir.file("a.kvf"), Cipher::Aes);
     ASSERT_TRUE(aes.encryptToFile("secret", "abc"));
     const std::string first = readFile(aes.filePath());
     EXPECT_EQ(first.size(), 3u);
@@ -89,7 +91,7 @@ TEST(EncryptAes, IsDeterministicAndUncheckedAndKeepsLength)
 TEST(EncryptTripleDes, RoundTripsWithFreshSaltEachTime)
 {
     TempDir dir;
-    Encrypt des(dir.file("d.kvf"), Encrypt::TripleDesType);
+    Encrypt des(dir.file("d.kvf"), Cipher::TripleDes);
     ASSERT_TRUE(des.encryptToFile("secret", "plaintext"));
     const std::string first = readFile(des.filePath());
     // The envelope's salt comes from the clock: a second later it is another one.
@@ -103,7 +105,7 @@ TEST(EncryptTripleDes, RoundTripsWithFreshSaltEachTime)
 TEST(EncryptTripleDes, WrongPassphraseOrDamagedFileFailsTheCheck)
 {
     TempDir dir;
-    Encrypt des(dir.file("d.kvf"), Encrypt::TripleDesType);
+    Encrypt des(dir.file("d.kvf"), Cipher::TripleDes);
     ASSERT_TRUE(des.encryptToFile("secret", "some plaintext of a repository"));
     EXPECT_THROW(des.decryptFromFile("Secret"), DecryptionError);
 
@@ -118,23 +120,37 @@ TEST(EncryptTripleDes, WrongPassphraseOrDamagedFileFailsTheCheck)
 TEST(Encrypt, BothFormsAcceptAnEmptyPassphraseAndStopAtZeroBytes)
 {
     TempDir dir;
-    for (int type : {Encrypt::TripleDesType, Encrypt::AesType}) {
-        Encrypt cipher(dir.file("e" + std::to_string(type)), type);
-        ASSERT_TRUE(cipher.encryptToFile("", "text"));
-        EXPECT_EQ(cipher.decryptFromFile(""), "text");
+    for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes}) {
+        Encrypt file(dir.file("e" + std::to_string(kestrova::storedNumber(cipher))), cipher);
+        ASSERT_TRUE(file.encryptToFile("", "text"));
+        EXPECT_EQ(file.decryptFromFile(""), "text");
 
-        ASSERT_TRUE(cipher.encryptToFile(std::string("pass\0ignored", 12), std::string("kept\0dropped", 12)));
-        EXPECT_EQ(cipher.decryptFromFile("pass"), "kept");
+        ASSERT_TRUE(file.encryptToFile(std::string("pass\0ignored", 12), std::string("kept\0dropped", 12)));
+        EXPECT_EQ(file.decryptFromFile("pass"), "kept");
     }
+}
+
+TEST(Cipher, OnlyTheStoredNumberOneIsAesAndEachCipherStoresItsOwnNumber)
+{
+    const struct {
+        std::int32_t stored;
+        Cipher cipher;
+    } cases[] = {{0, Cipher::TripleDes}, {1, Cipher::Aes}, {2, Cipher::TripleDes}, {-1, Cipher::TripleDes},
+                 {7, Cipher::TripleDes}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kestrova::cipherFromStored(c.stored), c.cipher) << c.stored;
+
+    EXPECT_EQ(kestrova::storedNumber(Cipher::TripleDes), 0);
+    EXPECT_EQ(kestrova::storedNumber(Cipher::Aes), 1);
 }
 
 TEST(Encrypt, MissingFilesAndFolders)
 {
     TempDir dir;
-    for (int type : {Encrypt::TripleDesType, Encrypt::AesType}) {
-        EXPECT_EQ(Encrypt(dir.file("absent.kvf"), type).decryptFromFile("secret"), "");
-        EXPECT_FALSE(Encrypt(dir.file("no/such/folder.kvf"), type).encryptToFile("secret", "x"));
-        EXPECT_FALSE(Encrypt("", type).encryptToFile("secret", "x"));
+    for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes}) {
+        EXPECT_EQ(Encrypt(dir.file("absent.kvf"), cipher).decryptFromFile("secret"), "");
+        EXPECT_FALSE(Encrypt(dir.file("no/such/folder.kvf"), cipher).encryptToFile("secret", "x"));
+        EXPECT_FALSE(Encrypt("", cipher).encryptToFile("secret", "x"));
     }
 }
 
@@ -142,7 +158,7 @@ TEST(Encrypt, FilesAreOwnerOnlyWhateverTheUmask)
 {
     TempDir dir;
     const mode_t previous = ::umask(0);
-    const bool written = Encrypt(dir.file("r.kvf"), Encrypt::AesType).encryptToFile("secret", "x");
+    const bool written = Encrypt(dir.file("r.kvf"), Cipher::Aes).encryptToFile("secret", "x");
     ::umask(previous);
     ASSERT_TRUE(written);
     struct stat info {};
@@ -156,7 +172,7 @@ TEST(Encrypt, FailedWriteKeepsThePreviousFile)
 {
     TempDir dir;
     const std::string path = dir.file("r.kvf");
-    Encrypt des(path, Encrypt::TripleDesType);
+    Encrypt des(path, Cipher::TripleDes);
     ASSERT_TRUE(des.encryptToFile("secret", "old content"));
     const std::string before = readFile(path);
 
@@ -183,7 +199,7 @@ TEST(Encrypt, TargetThatIsAFolderIsRefused)
 {
     TempDir dir;
     std::filesystem::create_directory(dir.file("folder.kvf"));
-    EXPECT_FALSE(Encrypt(dir.file("folder.kvf"), Encrypt::AesType).encryptToFile("secret", "x"));
+    EXPECT_FALSE(Encrypt(dir.file("folder.kvf"), Cipher::Aes).encryptToFile("secret", "x"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.kvf")));
 }
 
@@ -192,14 +208,14 @@ TEST(Encrypt, WritesThroughASymbolicLinkAndAcceptsLongNames)
     TempDir dir;
     std::filesystem::create_directory(dir.file("real"));
     const std::string real = dir.file("real/Family.kvf");
-    Encrypt(real, Encrypt::AesType).encryptToFile("secret", "old");
+    Encrypt(real, Cipher::Aes).encryptToFile("secret", "old");
     std::filesystem::create_symlink(real, dir.file("Family.kvf"));
 
-    ASSERT_TRUE(Encrypt(dir.file("Family.kvf"), Encrypt::AesType).encryptToFile("secret", "new"));
+    ASSERT_TRUE(Encrypt(dir.file("Family.kvf"), Cipher::Aes).encryptToFile("secret", "new"));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("Family.kvf")));
-    EXPECT_EQ(Encrypt(real, Encrypt::AesType).decryptFromFile("secret"), "new");
+    EXPECT_EQ(Encrypt(real, Cipher::Aes).decryptFromFile("secret"), "new");
 
     const std::string longName = dir.file(std::string(250, 'n') + ".kvf");
-    ASSERT_TRUE(Encrypt(longName, Encrypt::AesType).encryptToFile("secret", "x"));
-    EXPECT_EQ(Encrypt(longName, Encrypt::AesType).decryptFromFile("secret"), "x");
+    ASSERT_TRUE(Encrypt(longName, Cipher::Aes).encryptToFile("secret", "x"));
+    EXPECT_EQ(Encrypt(longName, Cipher::Aes).decryptFromFile("secret"), "x");
 }

@@ -58,19 +58,19 @@ protected:
     // An empty repository with the same passphrase, into which models are imported.
     PasswordMap emptyTarget() const
     {
-        PasswordMap target(dir.file("target.kvf"), 1);
+        PasswordMap target(dir.file("target.kvf"), Cipher::Aes);
         target.setPassphrase("open sesame");
         return target;
     }
 
     TempDir dir;
-    PasswordMap repository{dir.file("vault.kvf"), 1};
+    PasswordMap repository{dir.file("vault.kvf"), Cipher::Aes};
     CollectingReporter reporter;
 };
 
 TEST_F(ExportImport, TextModelIsTheLabelledApplicationListBehindTheHeaderWithWindowsLineEnds)
 {
-    PasswordMap small(dir.file("small.kvf"), 1);
+    PasswordMap small(dir.file("small.kvf"), Cipher::Aes);
     small.setPassphrase("do not export me");
     small.addApplication("A", {"u", "p", "n", "url", "e", "x"});
     small.setFavourites({"A"});
@@ -143,7 +143,7 @@ TEST_F(ExportImport, ModelWrittenWithUnixLineEndsImports)
 
 TEST_F(ExportImport, LabelsInsideValuesAreTakenAsSeparatorsOnImport)
 {
-    PasswordMap tricky(dir.file("tricky.kvf"), 1);
+    PasswordMap tricky(dir.file("tricky.kvf"), Cipher::Aes);
     tricky.setPassphrase("open sesame");
     tricky.addApplication("Web-Image:x", {"u", "p", "before\nUsername:after", "", "", ""});
     ASSERT_TRUE(tricky.exportTextModel(dir.file("model.txt")));
@@ -182,7 +182,7 @@ TEST_F(ExportImport, ModelsThatDoNotConvertAreRefusedLeavingTheRepositoryAlone)
 // The old import read models through a 32768-byte buffer and silently dropped the rest.
 TEST_F(ExportImport, ModelFarLargerThanTheOldBufferImportsWhole)
 {
-    PasswordMap big(dir.file("big.kvf"), 1);
+    PasswordMap big(dir.file("big.kvf"), Cipher::Aes);
     big.setPassphrase("open sesame");
     GroupTree tree;
     GroupTree::Node& group = tree.insert(nullptr, "Everything", 1, GroupTree::Kind::Group);
@@ -227,7 +227,7 @@ TEST_F(ExportImport, CsvListsTheNamesOfTheLastSaveWithTheirCurrentValues)
     ASSERT_TRUE(exportCsv(repository, dir.file("list.csv"), reporter));
     EXPECT_EQ(readFile(dir.file("list.csv")), "Bank,,,,,,\nMail,carol,new,,,,\n");
 
-    PasswordMap empty(dir.file("empty.kvf"), 1);
+    PasswordMap empty(dir.file("empty.kvf"), Cipher::Aes);
     ASSERT_TRUE(exportCsv(empty, dir.file("empty.csv"), reporter));
     EXPECT_EQ(readFile(dir.file("empty.csv")), "");
 }
@@ -247,7 +247,7 @@ TEST_F(ExportImport, XmlWrapsTheEscapedApplicationListEndingWithAnEmptyElement)
 
 TEST_F(ExportImport, XmlOfARepositoryWithoutApplicationsHoldsOneEmptyElement)
 {
-    PasswordMap empty(dir.file("empty.kvf"), 1);
+    PasswordMap empty(dir.file("empty.kvf"), Cipher::Aes);
     empty.setPassphrase("x");
     empty.setFavourites({"ghost"});
     empty.setTreeText(TreeText);

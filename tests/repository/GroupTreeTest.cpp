@@ -154,11 +154,11 @@ TEST(GroupTreeSize, TreeFarLargerThanTheOldBufferSurvivesWholeInARepositoryFile)
     ASSERT_GT(text.size(), 2u * 81920u);
 
     test::TempDir dir;
-    PasswordMap saved(dir.file("big.kvf"), 1);
+    PasswordMap saved(dir.file("big.kvf"), Cipher::Aes);
     saved.setPassphrase("secret");
     saved.setTreeText(text);
     ASSERT_TRUE(saved.save(true));
-    PasswordMap loaded(dir.file("big.kvf"), 1);
+    PasswordMap loaded(dir.file("big.kvf"), Cipher::Aes);
     ASSERT_EQ(loaded.load("secret"), "secret");
 
     GroupTree copy;

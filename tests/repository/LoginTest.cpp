@@ -2,6 +2,7 @@
 #include "repository/Encrypt.h"
 #include "repository/Login.h"
 #include "repository/PassKey.h"
+#include "support/CipherPrinter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ using kestrova::LoginAbort;
 using kestrova::LoginResult;
 using kestrova::MessageIcon;
 using kestrova::PassKey;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::test::FakeVolumes;
 using kestrova::test::TempDir;
@@ -56,7 +58,7 @@ enum class Key { None, Valid, Stale, WrongKey, Unusable };
 
 // One saved repository "Family" with passphrase "secret", in OR or AND mode, written with the
 // cipher under test (TripleDES or AES).
-class LoginRules : public ::testing::TestWithParam<int> {
+class LoginRules : public ::testing::TestWithParam<kestrova::Cipher> {
 protected:
     void makeRepository(bool andMode)
     {
@@ -90,7 +92,7 @@ protected:
         return "";
     }
 
-    bool aes() const { return GetParam() == kestrova::Encrypt::AesType; }
+    bool aes() const { return GetParam() == kestrova::Cipher::Aes; }
 
     TempDir dir;
     std::string path = dir.file("Family.kvf");
@@ -183,20 +185,20 @@ TEST_P(LoginRules, AFileThatIsNoRepositoryNeverOpens)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCiphers, LoginRules,
-                         ::testing::Values(kestrova::Encrypt::TripleDesType, kestrova::Encrypt::AesType),
-                         [](const auto& info) { return info.param == kestrova::Encrypt::AesType ? "Aes" : "TripleDes"; });
+                         ::testing::Values(kestrova::Cipher::TripleDes, kestrova::Cipher::Aes),
+                         [](const auto& info) { return info.param == kestrova::Cipher::Aes ? "Aes" : "TripleDes"; });
 
 TEST(LoginAborts, CarryTheirMessagesExitCodesAndLogLines)
 {
     TempDir dir;
     const std::string path = dir.file("Family.kvf");
-    PasswordMap repository(path, 0);
+    PasswordMap repository(path, Cipher::TripleDes);
     repository.setPassphrase("secret");
     repository.setLockFlag(true);
     ASSERT_TRUE(repository.save(true));
     const std::string passKey = "secret***ID:" + repository.identifier();
 
-    const auto wrongPassphrase = kestrova::firstAccessLogin(path, 0, "", passKey).abort;
+    const auto wrongPassphrase = kestrova::firstAccessLogin(path, Cipher::TripleDes, "", passKey).abort;
     ASSERT_TRUE(wrongPassphrase);
     EXPECT_EQ(wrongPassphrase->report.text, "Passphrase doesn't match. Program Abort.");
     EXPECT_EQ(wrongPassphrase->report.caption, "Error");
@@ -207,7 +209,7 @@ TEST(LoginAborts, CarryTheirMessagesExitCodesAndLogLines)
     EXPECT_EQ(wrongPassphrase->logDetail, "");
 
     // The log names a refused PassKey by its identifier, never by its key (a passphrase).
-    const auto wrongPassKey = kestrova::firstAccessLogin(path, 0, "secret", "secret***ID:123").abort;
+    const auto wrongPassKey = kestrova::firstAccessLogin(path, Cipher::TripleDes, "secret", "secret***ID:123").abort;
     ASSERT_TRUE(wrongPassKey);
     EXPECT_EQ(wrongPassKey->report.text, "PassKey doesn't match. Program Abort.");
     EXPECT_EQ(wrongPassKey->report.caption, "Kestrova");
@@ -218,7 +220,7 @@ TEST(LoginAborts, CarryTheirMessagesExitCodesAndLogLines)
               "* WARNING: Login-Failed attempt (first access) to access to this repository with PassKey \"");
     EXPECT_EQ(wrongPassKey->logDetail, "123\"");
 
-    const auto failure = kestrova::firstAccessLogin(path, 0, "nope", passKey).abort;
+    const auto failure = kestrova::firstAccessLogin(path, Cipher::TripleDes, "nope", passKey).abort;
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->report.text, "Passphrase/PassKey doesn't match. Program Abort.");
     EXPECT_EQ(failure->report.caption, "Error");
@@ -236,7 +238,7 @@ TEST(LoginWithPassKeyFiles, GeneratedPassKeysFollowTheirRepository)
     volumes.add(dir.file("other"), {"FAT32", 0x11112222u, "/media/other"});
     const PassKey reader(volumes);
     const std::string path = dir.file("Family.kvf");
-    PasswordMap repository(path, 0);
+    PasswordMap repository(path, Cipher::TripleDes);
     repository.setPassphrase("secret");
     ASSERT_TRUE(repository.save(true));
 
@@ -244,22 +246,22 @@ TEST(LoginWithPassKeyFiles, GeneratedPassKeysFollowTheirRepository)
     const std::string plain = dir.file("stick/plain.pkf");
     ASSERT_EQ(kestrova::generatePassKey(repository, {plain, false, false, false}, volumes).status,
               kestrova::PassKeyGeneration::Status::Generated);
-    EXPECT_TRUE(kestrova::firstAccessLogin(path, 0, "", reader.readPassKey(plain)).succeeded());
+    EXPECT_TRUE(kestrova::firstAccessLogin(path, Cipher::TripleDes, "", reader.readPassKey(plain)).succeeded());
 
     // After an invalidation the old PassKey is refused and the passphrase still opens.
     ASSERT_EQ(kestrova::invalidatePassKeys(repository), kestrova::InvalidationResult::Invalidated);
-    EXPECT_STREQ(nameOf(outcomeOf(kestrova::firstAccessLogin(path, 0, "", reader.readPassKey(plain)))),
+    EXPECT_STREQ(nameOf(outcomeOf(kestrova::firstAccessLogin(path, Cipher::TripleDes, "", reader.readPassKey(plain)))),
                  nameOf(Outcome::WrongPassKey));
-    EXPECT_TRUE(kestrova::firstAccessLogin(path, 0, "secret", "").succeeded());
+    EXPECT_TRUE(kestrova::firstAccessLogin(path, Cipher::TripleDes, "secret", "").succeeded());
 
     // AND mode with a hardware PassKey: accepted from its stick, refused from a copy elsewhere.
     const std::string bound = dir.file("stick/bound.pkf");
     ASSERT_EQ(kestrova::generatePassKey(repository, {bound, true, false, true}, volumes).status,
               kestrova::PassKeyGeneration::Status::Generated);
-    EXPECT_TRUE(kestrova::firstAccessLogin(path, 0, "secret", reader.readPassKey(bound)).succeeded());
+    EXPECT_TRUE(kestrova::firstAccessLogin(path, Cipher::TripleDes, "secret", reader.readPassKey(bound)).succeeded());
     const std::string copy = dir.file("other/bound.pkf");
     fs::copy_file(bound, copy);
-    EXPECT_STREQ(nameOf(outcomeOf(kestrova::firstAccessLogin(path, 0, "secret", reader.readPassKey(copy)))),
+    EXPECT_STREQ(nameOf(outcomeOf(kestrova::firstAccessLogin(path, Cipher::TripleDes, "secret", reader.readPassKey(copy)))),
                  nameOf(Outcome::WrongPassKey));
-    EXPECT_STREQ(nameOf(outcomeOf(kestrova::firstAccessLogin(path, 0, "secret", ""))), nameOf(Outcome::WrongPassKey));
+    EXPECT_STREQ(nameOf(outcomeOf(kestrova::firstAccessLogin(path, Cipher::TripleDes, "secret", ""))), nameOf(Outcome::WrongPassKey));
 }

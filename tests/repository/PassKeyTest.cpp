@@ -12,6 +12,7 @@ using kestrova::PassKey;
 using kestrova::PassKeyGeneration;
 using kestrova::PassKeyMaterial;
 using kestrova::PassKeyRequest;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::platform::VolumeIdentity;
 using kestrova::test::FakeVolumes;
@@ -59,7 +60,7 @@ protected:
     // The saved repository as a fresh load sees it.
     PasswordMap reloaded() const
     {
-        PasswordMap loaded(repository.filePath(), repository.encryptionType());
+        PasswordMap loaded(repository.filePath(), repository.cipher());
         EXPECT_EQ(loaded.load("secret"), "secret");
         return loaded;
     }
@@ -67,7 +68,7 @@ protected:
     TempDir dir;
     FakeVolumes volumes;
     VolumeIdentity stick{"FAT32", 0xABCD1234u, "/media/stick"};
-    PasswordMap repository{dir.file("Family.kvf"), 0};
+    PasswordMap repository{dir.file("Family.kvf"), Cipher::TripleDes};
     PassKey reader{volumes};
 };
 
@@ -240,7 +241,7 @@ TEST_F(PassKeyFiles, FailedGenerationLeavesRepositoryAndFilesAsTheyWere)
     EXPECT_EQ(readFile(repository.filePath()), saved);
 
     // A repository that cannot be saved keeps its identifier, and the useless PassKey is removed.
-    PasswordMap unsaved("", 0);
+    PasswordMap unsaved("", Cipher::TripleDes);
     unsaved.setPassphrase("secret");
     const std::string unsavedIdentifier = unsaved.identifier();
     const auto result =
@@ -264,7 +265,7 @@ TEST_F(PassKeyFiles, InvalidationIsRefusedWhileBoundAndOtherwiseSaved)
     EXPECT_NE(repository.identifier(), identifier);
     EXPECT_EQ(reloaded().identifier(), repository.identifier());
 
-    PasswordMap unsaved("", 0);
+    PasswordMap unsaved("", Cipher::TripleDes);
     const std::string unsavedIdentifier = unsaved.identifier();
     EXPECT_EQ(kestrova::invalidatePassKeys(unsaved), kestrova::InvalidationResult::SaveFailed);
     EXPECT_EQ(unsaved.identifier(), unsavedIdentifier);

@@ -1,5 +1,6 @@
 #include "repository/Encrypt.h"
 #include "repository/PasswordMap.h"
+#include "support/CipherPrinter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 using kestrova::ApplicationValues;
 using kestrova::DecryptionError;
-using kestrova::Encrypt;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::test::TempDir;
 
@@ -103,7 +104,7 @@ TEST(PasswordMapHeader, IdentifiersAreFifteenDigitsAndFreshEachTime)
     EXPECT_NE(first.identifier(), before);
 }
 
-class PasswordMapFile : public testing::TestWithParam<int> {
+class PasswordMapFile : public testing::TestWithParam<Cipher> {
 protected:
     TempDir dir;
     std::string path = dir.file("repo.kvf");
@@ -157,24 +158,24 @@ TEST_P(PasswordMapFile, SaveToAnotherTargetLeavesThePathAlone)
     EXPECT_EQ(copy.load("p"), "p");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothCiphers, PasswordMapFile, testing::Values(Encrypt::TripleDesType, Encrypt::AesType),
-                         [](const auto& info) { return info.param == Encrypt::AesType ? "Aes" : "TripleDes"; });
+INSTANTIATE_TEST_SUITE_P(BothCiphers, PasswordMapFile, testing::Values(Cipher::TripleDes, Cipher::Aes),
+                         [](const auto& info) { return info.param == Cipher::Aes ? "Aes" : "TripleDes"; });
 
 TEST(PasswordMapLoad, WrongPassphraseShowsPerCipher)
 {
     TempDir dir;
-    for (int type : {Encrypt::TripleDesType, Encrypt::AesType}) {
-        PasswordMap map(dir.file("r.kvf"), type);
+    for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes}) {
+        PasswordMap map(dir.file("r.kvf"), cipher);
         map.setPassphrase("right");
         ASSERT_TRUE(map.save(true));
-        PasswordMap other(dir.file("r.kvf"), type);
-        if (type == Encrypt::AesType)
+        PasswordMap other(dir.file("r.kvf"), cipher);
+        if (cipher == Cipher::Aes)
             EXPECT_EQ(other.load("wrong"), PasswordMap::ErrorMarker);
         else
             EXPECT_THROW(other.load("wrong"), DecryptionError);
         EXPECT_EQ(other.passphrase(), "");
     }
-    PasswordMap missing(dir.file("absent.kvf"), Encrypt::TripleDesType);
+    PasswordMap missing(dir.file("absent.kvf"), Cipher::TripleDes);
     EXPECT_EQ(missing.load("x"), PasswordMap::ErrorMarker);
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::gui::COptionsPropSheet;
 using kestrova::gui::CTreePropSheet;
@@ -64,7 +65,7 @@ struct SheetFixture {
     }
 
     TemporarySettings temp;
-    PasswordMap repository{"/home/u/vault.kvf", 1};
+    PasswordMap repository{"/home/u/vault.kvf", Cipher::Aes};
     RecordingOptionsHost host;
     kestrova::CollectingReporter reporter;
     std::unique_ptr<COptionsPropSheet> sheet;

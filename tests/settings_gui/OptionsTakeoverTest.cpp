@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::RegistryInit;
 using kestrova::gui::COptionsPropSheet;
@@ -71,7 +72,7 @@ struct TakeoverFixture {
 
     TemporarySettings temp;
     bool withRepository;
-    PasswordMap repository{temp.path("vault.kvf"), 0};
+    PasswordMap repository{temp.path("vault.kvf"), Cipher::TripleDes};
     const std::string identifier = repository.identifier();
     RecordingOptionsHost host;
     kestrova::CollectingReporter reporter;
@@ -126,7 +127,7 @@ private slots:
         s.setBackupPath("/srv/backups");
         s.ActivateIEFiller = true;
         s.EncryptionType = 1;
-        f.repository.setPathAndType(f.repository.filePath(), 1);
+        f.repository.setPathAndCipher(f.repository.filePath(), Cipher::Aes);
         const QStringList before = storedFields(s);
 
         f.open();
@@ -171,7 +172,7 @@ private slots:
         QCOMPARE(storedFields(*f.temp.reloaded()), expected);
         QCOMPARE(f.host.calls, std::vector<std::string>{"register"});
         QVERIFY(outcome.cipherChanged);
-        QCOMPARE(f.repository.encryptionType(), 1);
+        QVERIFY(f.repository.cipher() == Cipher::Aes);
         QCOMPARE(outcome.status, QStringLiteral("Encryption type is changed.Options saved."));
     }
 
@@ -228,7 +229,7 @@ private slots:
         f.click(Encryption, 1018);
         QVERIFY(f.ok().repositorySaved);
 
-        PasswordMap reread(f.repository.filePath(), 1);
+        PasswordMap reread(f.repository.filePath(), Cipher::Aes);
         QCOMPARE(reread.load(Passphrase), Passphrase);
         QCOMPARE(reread.identifier(), f.repository.identifier());
         QVERIFY(reread.identifier() != f.identifier);

@@ -14,6 +14,7 @@
 
 using kestrova::CollectingReporter;
 using kestrova::MessageIcon;
+using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::gui::COptionsPassKeys;
 using kestrova::gui::findControl;
@@ -36,7 +37,7 @@ struct PassKeysFixture {
 
     QPushButton* button(int id) const { return findControl<QPushButton>(&page, id); }
 
-    PasswordMap repository{"/nowhere/vault.kvf", 0};
+    PasswordMap repository{"/nowhere/vault.kvf", Cipher::TripleDes};
     const std::string identifier = repository.identifier();
     RecordingOptionsHost host;
     CollectingReporter reporter;

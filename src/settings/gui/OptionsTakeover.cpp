@@ -50,7 +50,7 @@ OptionsOutcome takeOverOptions(const COptionsPropSheet& sheet, RegistryInit& set
         return outcome;
 
     if (settings.EncryptionType != sheet.oldEncryptionType()) {
-        repository->setPathAndType(repository->filePath(), settings.EncryptionType);
+        repository->setPathAndCipher(repository->filePath(), cipherFromStored(settings.EncryptionType));
         outcome.cipherChanged = true;
         outcome.status += translated("Encryption type is changed.");
     }
