@@ -79,6 +79,8 @@ CVelmoraDlg::~CVelmoraDlg()
     EventLog::instance().setDisplay({});
     EventLog::instance().setReporter(nullptr);
     tray_.remove();
+    // The tree view outlives the repository it shows.
+    ui_.tree->showTree(nullptr);
 }
 
 // --- Commands --------------------------------------------------------------------------------
@@ -325,14 +327,19 @@ void CVelmoraDlg::resetFavouritesBox()
     ui_.favourites->addItemWithImage(translated("New Application"), -1);
 }
 
+void CVelmoraDlg::showFavourites()
+{
+    resetFavouritesBox();
+    form_->addFavourites(repository_->favourites());
+}
+
 void CVelmoraDlg::refillFavourites(const std::vector<std::string>& names)
 {
     if (!repository_)
         return;
     const int previous = ui_.favourites->currentIndex();
-    resetFavouritesBox();
-    form_->addFavourites(names);
     repository_->setFavourites(names);
+    showFavourites();
     const bool keep = previous > 0 && ui_.favourites->count() >= 2 && previous < ui_.favourites->count() &&
                       !ui_.favourites->itemText(previous).isEmpty();
     ui_.favourites->setCurrentIndex(keep ? previous : 0);
@@ -365,7 +372,6 @@ bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bo
             return false;
     }
     makeAutomaticBackup();
-    repository_->setTreeText(ui_.tree->writeTreeText());
     ui_.setStatus(translated("Repository Saved."));
     if (!repository_->save(true)) {
         services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));

@@ -180,7 +180,7 @@ public:
     // --- The repository editor's requests -------------------------------------------------------
     // The editor's "Delete Application": that entry shown, then the window's own delete.
     void deleteApplicationNamed(const std::string& name) override;
-    void replaceTree(const std::string& treeText) override;
+    void replaceTree(const GroupTree& tree) override;
 
     // --- The options sheet's requests (CVelmoraDlgOptions.cpp) -----------------------------------
     bool askYesNo(const QString& question) override;
@@ -236,7 +236,10 @@ private:
     bool runFirstAccessLogin(const std::string& path);
     void abortStart(const LoginAbort& abort, const std::string& repositoryPath);
     void startWithEmptyRepository();
-    void loadRepositoryTree();
+    // The tree view and the repository editor show the open repository's tree; a tree that did
+    // not read whole is reported.
+    void showRepositoryTree();
+    // The open repository gets the groups of a new repository, shown at once.
     void loadDefaultTree();
     void finishStart();
 
@@ -274,6 +277,8 @@ private:
     void refuseEmptyPassphrase(const char* logLine);
     // The favourites box holds "New Application" alone.
     void resetFavouritesBox();
+    // The favourites box shows the open repository's favourites after "New Application".
+    void showFavourites();
     // The favourites box and the tree from the open repository.
     void refillFromRepository();
     // When no default repository is set, asks whether `path` becomes it.

@@ -20,6 +20,7 @@
 #include "repository/FileIO.h"
 #include "repository/Login.h"
 #include "repository/PasswordMap.h"
+#include "repository/RepositoryAccess.h"
 #include "settings/Translation.h"
 
 #include <QCheckBox>
@@ -32,7 +33,6 @@ namespace {
 
 constexpr const char* RepositoryFilter = "Kestrova Files (*.kvf)|*.kvf|All Files (*.*)|*.*||";
 constexpr const char* ModelFilter = "Plain Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
-constexpr int NewApplicationImage = 2;
 
 // Two names of one file: the same text, or two spellings that lead to the same file.
 bool sameFile(const std::string& first, const std::string& second)
@@ -94,13 +94,12 @@ void CVelmoraDlg::saveEntryAndRepository()
     if (!repository_->hasApplication(name)) {
         if (!repository_->addApplication(name, values))
             return;
-        const QString shownName = gui::fromStoredText(name);
-        if (ui_.favourites->count() < EntryForm::MaxFavouriteItems) {
-            ui_.favourites->addItemWithImage(shownName, NewApplicationImage);
-            repository_->setFavourites(form_->favouriteNames());
+        repository_->changeGroupTree().insert(nullptr, name, GroupTree::NewApplicationImage, GroupTree::Kind::Application);
+        ui_.tree->refresh();
+        if (repository_->addFavourite(name)) {
+            showFavourites();
             ui_.favourites->setCurrentIndex(0);
         }
-        ui_.tree->insertNode(nullptr, shownName, NewApplicationImage, gui::CSerializedTreeCtrl::Kind::Application);
         editor_->addApplication(name);
     } else {
         if (form_->isNewEntry()) {
@@ -114,7 +113,6 @@ void CVelmoraDlg::saveEntryAndRepository()
         repository_->setApplication(name, values);
     }
 
-    repository_->setTreeText(ui_.tree->writeTreeText());
     ui_.setStatus(translated("Repository Saved."));
     if (!writeRepository())
         return;
@@ -157,7 +155,6 @@ void CVelmoraDlg::saveRepositoryAs()
         return;
     }
     ui_.setStatus(translated("Repository saved as ") + gui::fromStoredText(path));
-    repository_->setTreeText(ui_.tree->writeTreeText());
     if (!repository_->save(true, "", path)) {
         services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
         return;
@@ -187,19 +184,15 @@ void CVelmoraDlg::deleteApplication()
         DialogAnswer::Yes)
         return;
     makeAutomaticBackup();
-    if (repository_->deleteApplication(name) == 0)
+    // The application leaves the table, the favourites and the tree; a name only the tree or the
+    // favourites still held goes from them all the same.
+    if (!removeApplicationEverywhere(*repository_, name))
         services_.dialogs.error(translated("Application name is not valid."), translated("Error"));
     EventLog::instance().append(translate("Application ") + name + translate(" deleted"));
 
-    const QString shownName = gui::fromStoredText(name);
-    for (int index = ui_.favourites->count() - 1; index >= 1; --index) {
-        if (ui_.favourites->itemText(index) == shownName)
-            ui_.favourites->removeItem(index);
-    }
-    repository_->setFavourites(form_->favouriteNames());
-    ui_.tree->removeApplication(shownName);
+    ui_.tree->refresh();
+    showFavourites();
     editor_->removeApplication(name);
-    repository_->setTreeText(ui_.tree->writeTreeText());
     ui_.favourites->setCurrentIndex(0);
     ui_.setStatus(translated("Application deleted. Repository Saved."));
     // A repository without a file keeps the change until it is saved under a name.
@@ -291,7 +284,8 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
 
     adoptRepository(std::move(loaded));
     storedPassphrase_ = passphrase;
-    refillFromRepository();
+    showFavourites();
+    ui_.favourites->setCurrentIndex(0);
     EventLog::instance().openForRepository(path);
     EventLog::instance().append(translate("LOAD: new file loaded ") + path);
     return true;
@@ -310,9 +304,8 @@ void CVelmoraDlg::failLoadingAnother(const std::string& path, int exitCode)
 
 void CVelmoraDlg::refillFromRepository()
 {
-    resetFavouritesBox();
-    loadRepositoryTree();
-    form_->addFavourites(repository_->favourites());
+    showRepositoryTree();
+    showFavourites();
     ui_.favourites->setCurrentIndex(0);
 }
 
@@ -343,7 +336,6 @@ void CVelmoraDlg::importRepository()
     services_.dialogs.message(done, QString::fromLatin1(UserDialogs::DefaultCaption), MessageIcon::Warning);
     EventLog::instance().append(gui::toStoredText(done));
 
-    repository_->setTreeText(ui_.tree->writeTreeText());
     // A repository without a file keeps the imported data until it is saved under a name.
     if (repository_->filePath().empty() || !writeRepository())
         return;

@@ -96,7 +96,6 @@ void CVelmoraDlg::restartFormFillerServer()
 bool CVelmoraDlg::backUpAndSaveRepository()
 {
     makeAutomaticBackup();
-    repository_->setTreeText(ui_.tree->writeTreeText());
     return writeRepository();
 }
 

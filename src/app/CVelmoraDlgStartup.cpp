@@ -151,7 +151,6 @@ bool CVelmoraDlg::runFirstAccessLogin(const std::string& path)
     storedPassphrase_ = login.storedPassphrase;
 
     EventLog::instance().openForRepository(path);
-    loadRepositoryTree();
     form_->addFavourites(repository_->favourites());
     startupLoginTimer_.stop();
     return true;
@@ -175,17 +174,19 @@ void CVelmoraDlg::startWithEmptyRepository()
     loadDefaultTree();
 }
 
-void CVelmoraDlg::loadRepositoryTree()
+void CVelmoraDlg::showRepositoryTree()
 {
-    ui_.tree->readTreeText(repository_->treeText(), &reporter_);
-    editor_->loadTree(repository_->treeText());
+    // A stored tree that does not read whole is shown, and later saved, as far as it reads.
+    if (repository_->treeReadResult() != GroupTree::ReadResult::Ok)
+        reportError(reporter_, translate, GroupTree::ImageFieldMissingMessage);
+    ui_.tree->showTree(&repository_->changeGroupTree());
+    editor_->loadTree(repository_->groupTree());
 }
 
 void CVelmoraDlg::loadDefaultTree()
 {
-    const std::string tree = GroupTree::defaultTreeText([](const std::string& english) { return translate(english); });
-    ui_.tree->readTreeText(tree, &reporter_);
-    editor_->loadTree(tree);
+    repository_->setTreeText(GroupTree::defaultTreeText(translate));
+    showRepositoryTree();
 }
 
 void CVelmoraDlg::finishStart()

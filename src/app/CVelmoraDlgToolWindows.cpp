@@ -50,6 +50,7 @@ void CVelmoraDlg::adoptRepository(std::unique_ptr<PasswordMap> repository)
     form_->setRepository(repository_.get());
     if (finder_)
         finder_->setRepository(repository_.get());
+    showRepositoryTree();
 }
 
 void CVelmoraDlg::showGenerator()
@@ -107,8 +108,8 @@ void CVelmoraDlg::showRepositoryEditor()
 {
     // A hidden editor starts from the window's tree; an open one keeps its own changes.
     if (!editor_->isVisible())
-        editor_->loadTree(ui_.tree->writeTreeText());
-    editor_->fill(form_->favouriteNames());
+        editor_->loadTree(repository_->groupTree());
+    editor_->fill(repository_->favourites());
     editor_->show();
     editor_->raise();
     editor_->activateWindow();
@@ -123,9 +124,10 @@ void CVelmoraDlg::deleteApplicationNamed(const std::string& name)
     deleteApplication();
 }
 
-void CVelmoraDlg::replaceTree(const std::string& treeText)
+void CVelmoraDlg::replaceTree(const GroupTree& tree)
 {
-    ui_.tree->readTreeText(treeText, &reporter_);
+    repository_->changeGroupTree() = tree;
+    ui_.tree->showTree(&repository_->changeGroupTree());
 }
 
 void CVelmoraDlg::showPassKeyGeneration()
@@ -146,7 +148,6 @@ void CVelmoraDlg::showInstallToRemovableDrive()
 void CVelmoraDlg::prepareRepositorySave()
 {
     makeAutomaticBackup();
-    repository_->setTreeText(ui_.tree->writeTreeText());
 }
 
 void CVelmoraDlg::showStatus(const QString& text)

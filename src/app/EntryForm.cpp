@@ -375,14 +375,6 @@ std::string EntryForm::expiryText() const
     return when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString();
 }
 
-std::vector<std::string> EntryForm::favouriteNames() const
-{
-    std::vector<std::string> names;
-    for (int index = 1; index < ui_.favourites->count(); ++index)
-        names.push_back(gui::toStoredText(ui_.favourites->itemText(index)));
-    return names;
-}
-
 void EntryForm::addFavourites(const std::vector<std::string>& names)
 {
     for (std::size_t index = 0; index < names.size() && ui_.favourites->count() < MaxFavouriteItems; ++index) {

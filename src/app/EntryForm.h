@@ -73,8 +73,6 @@ public:
     QString passwordValue() const;
     // The expiry the pickers show, "DD/MM/YYYY HH:MM:SS", when "Expires" is checked; else empty.
     std::string expiryText() const;
-    // The names of the favourites box after "New Application", in order.
-    std::vector<std::string> favouriteNames() const;
     bool isModified() const { return modified_; }
     void setModified(bool modified);
     bool isEntryShown() const { return entryShown_; }

@@ -32,19 +32,6 @@ public:
 
 using Node = GroupTree::Node;
 
-// The first node in pre-order below `parent` that `matches`.
-template <class Predicate>
-const Node* findFirst(const Node& parent, const Predicate& matches)
-{
-    for (const auto& child : parent.children) {
-        if (matches(*child))
-            return child.get();
-        if (const Node* found = findFirst(*child, matches))
-            return found;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 CSerializedTreeCtrl::CSerializedTreeCtrl(QWidget* parent) : QTreeWidget(parent)
@@ -73,16 +60,25 @@ bool CSerializedTreeCtrl::loadIconStrip(Reporter* reporter)
 
 // --- Tree text ---------------------------------------------------------------------------------
 
+void CSerializedTreeCtrl::showTree(GroupTree* tree)
+{
+    tree_ = tree;
+    rebuild(nullptr, false);
+}
+
 GroupTree::ReadResult CSerializedTreeCtrl::readTreeText(std::string_view text, Reporter* reporter)
 {
-    const GroupTree::ReadResult result = model_.readTreeText(text, reporter, translate_);
+    if (!tree_)
+        return GroupTree::ReadResult::Ok;
+    const GroupTree::ReadResult result = tree_->readTreeText(text, reporter, translate_);
     rebuild(nullptr, false);
     return result;
 }
 
 void CSerializedTreeCtrl::clearTree()
 {
-    model_.clear();
+    if (tree_)
+        tree_->clear();
     rebuild(nullptr, false);
 }
 
@@ -108,7 +104,8 @@ void CSerializedTreeCtrl::rebuild(const Node* select, bool keepState)
     rebuilding_ = true;
     clear();
     items_.clear();
-    addItems(nullptr, model_.root());
+    if (tree_)
+        addItems(nullptr, tree_->root());
     for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
         if (expanded.contains(it.key()))
             it.value()->setExpanded(true);
@@ -151,8 +148,10 @@ void CSerializedTreeCtrl::applyItemLook(QTreeWidgetItem* item, const Node& node)
 
 QTreeWidgetItem* CSerializedTreeCtrl::insertNode(QTreeWidgetItem* parent, const QString& text, int image, Kind kind)
 {
+    if (!tree_)
+        return nullptr;
     Node* parentNode = nodeOf(parent);
-    Node& node = model_.insert(parentNode, toStoredText(text), image, kind);
+    Node& node = tree_->insert(parentNode, toStoredText(text), image, kind);
     rebuilding_ = true;
     QTreeWidgetItem* item = addItem(itemOf(parentNode), node);
     rebuilding_ = false;
@@ -189,23 +188,30 @@ int CSerializedTreeCtrl::imageOf(const QTreeWidgetItem* item) const
     return node ? node->image : -1;
 }
 
+const CSerializedTreeCtrl::Node* CSerializedTreeCtrl::nodeNamed(const QString& name) const
+{
+    return tree_ ? tree_->findByName(toStoredText(name)) : nullptr;
+}
+
+const CSerializedTreeCtrl::Node* CSerializedTreeCtrl::applicationNamed(const QString& name) const
+{
+    return tree_ ? tree_->findApplication(toStoredText(name)) : nullptr;
+}
+
 int CSerializedTreeCtrl::imageOf(const QString& name) const
 {
-    const std::string stored = toStoredText(name);
-    const Node* node = findFirst(model_.root(), [&](const Node& n) { return n.text == stored; });
+    const Node* node = nodeNamed(name);
     return node ? node->image : -1;
 }
 
 QTreeWidgetItem* CSerializedTreeCtrl::findItem(const QString& name) const
 {
-    const std::string stored = toStoredText(name);
-    return itemOf(findFirst(model_.root(), [&](const Node& n) { return n.text == stored; }));
+    return itemOf(nodeNamed(name));
 }
 
 QTreeWidgetItem* CSerializedTreeCtrl::findApplicationItem(const QString& name) const
 {
-    const std::string stored = toStoredText(name);
-    return itemOf(findFirst(model_.root(), [&](const Node& n) { return n.isApplication() && n.text == stored; }));
+    return itemOf(applicationNamed(name));
 }
 
 bool CSerializedTreeCtrl::selectByName(const QString& name)
@@ -250,8 +256,7 @@ QString CSerializedTreeCtrl::groupPath(const Node& node)
 
 QString CSerializedTreeCtrl::groupPathOf(const QString& applicationName) const
 {
-    const std::string stored = toStoredText(applicationName);
-    const Node* node = findFirst(model_.root(), [&](const Node& n) { return n.isApplication() && n.text == stored; });
+    const Node* node = applicationNamed(applicationName);
     return node ? groupPath(*node) : QString();
 }
 
@@ -259,7 +264,7 @@ bool CSerializedTreeCtrl::removeApplication(const QString& name)
 {
     const Node* selected = selectedNode();
     const QTreeWidgetItem* removedItem = findApplicationItem(name);
-    if (!model_.removeApplication(toStoredText(name)))
+    if (!tree_ || !tree_->removeApplication(toStoredText(name)))
         return false;
     rebuild(removedItem && nodeOf(removedItem) == selected ? nullptr : selected);
     return true;
@@ -283,12 +288,12 @@ CSerializedTreeCtrl::Node* CSerializedTreeCtrl::finishNewGroup(Node* group)
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::addChildGroup()
 {
-    return finishNewGroup(model_.addChildGroup(selectedNode(), translate_));
+    return tree_ ? finishNewGroup(tree_->addChildGroup(selectedNode(), translate_)) : nullptr;
 }
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::addSiblingGroup()
 {
-    return finishNewGroup(model_.addSiblingGroup(selectedNode(), translate_));
+    return tree_ ? finishNewGroup(tree_->addSiblingGroup(selectedNode(), translate_)) : nullptr;
 }
 
 bool CSerializedTreeCtrl::renameSelected()
@@ -323,12 +328,12 @@ void CSerializedTreeCtrl::onCurrentItemChanged(QTreeWidgetItem* current)
 bool CSerializedTreeCtrl::deleteSelected(const std::function<bool(const QString&)>& confirm, Reporter& reporter)
 {
     Node* node = selectedNode();
-    if (!node)
+    if (!tree_ || !node)
         return false;
     if (!node->isApplication() && !confirm(fromStoredText(GroupTree::deleteGroupQuestion(node->text, translate_))))
         return false;
     const Node* parent = node->parent;
-    if (!model_.deleteNode(node, reporter, translate_))
+    if (!tree_->deleteNode(node, reporter, translate_))
         return false;
     rebuild(parent);
     emit treeChanged();
@@ -337,8 +342,10 @@ bool CSerializedTreeCtrl::deleteSelected(const std::function<bool(const QString&
 
 GroupTree::MoveResult CSerializedTreeCtrl::moveSelectedToGroup(const QString& groupName, Reporter& reporter)
 {
+    if (!tree_)
+        return GroupTree::MoveResult::Unchanged;
     Node* node = selectedNode();
-    const GroupTree::MoveResult result = model_.moveToGroup(node, toStoredText(groupName), reporter, translate_);
+    const GroupTree::MoveResult result = tree_->moveToGroup(node, toStoredText(groupName), reporter, translate_);
     if (result == GroupTree::MoveResult::Moved) {
         rebuild(node);
         if (QTreeWidgetItem* parentItem = itemOf(node->parent))
@@ -351,7 +358,7 @@ GroupTree::MoveResult CSerializedTreeCtrl::moveSelectedToGroup(const QString& gr
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::wrapSelectedInNewGroup()
 {
-    Node* application = model_.wrapInNewGroup(selectedNode(), translate_);
+    Node* application = tree_ ? tree_->wrapInNewGroup(selectedNode(), translate_) : nullptr;
     if (!application)
         return nullptr;
     rebuild(application);
@@ -425,7 +432,7 @@ void CSerializedTreeCtrl::startDrag(Qt::DropActions)
 void CSerializedTreeCtrl::dragMoveEvent(QDragMoveEvent* event)
 {
     QTreeWidget::dragMoveEvent(event);  // scrolling and the drop highlight
-    if (isOwnDrag(event->mimeData()) && model_.canMove(selectedNode(), dropTarget(event->position().toPoint())))
+    if (isOwnDrag(event->mimeData()) && tree_ && tree_->canMove(selectedNode(), dropTarget(event->position().toPoint())))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -435,12 +442,12 @@ void CSerializedTreeCtrl::dropEvent(QDropEvent* event)
 {
     Node* node = selectedNode();
     Node* target = dropTarget(event->position().toPoint());
-    if (!isOwnDrag(event->mimeData()) || !node) {
+    if (!isOwnDrag(event->mimeData()) || !tree_ || !node) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    if (!model_.moveNode(node, target))
+    if (!tree_->moveNode(node, target))
         return;
     rebuild(node);
     if (QTreeWidgetItem* targetItem = itemOf(target))

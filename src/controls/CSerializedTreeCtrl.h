@@ -16,9 +16,11 @@ namespace kestrova::gui {
 
 // The tree of groups and applications, as the main window and the repository editor show it.
 //
-// The widget is a view over its GroupTree model, which holds the truth: every change goes through
-// the model and the items are rebuilt from it (keeping selection, expansion and scrolling). Each
-// item stands for one model node; the node's image is a position in the icon strip.
+// The widget is a view over a GroupTree it does not own (the open repository's tree, or the
+// repository editor's working copy), which holds the truth: every change goes through that tree
+// and the items are rebuilt from it (keeping selection, expansion and scrolling). Each item stands
+// for one node; the node's image is a position in the icon strip. Without a tree it shows nothing
+// and its commands do nothing.
 class CSerializedTreeCtrl : public QTreeWidget {
     Q_OBJECT
 
@@ -33,9 +35,10 @@ public:
 
     explicit CSerializedTreeCtrl(QWidget* parent = nullptr);
 
-    // The model (QTreeWidget's own model() is the item model behind the items).
-    GroupTree& groupTree() { return model_; }
-    const GroupTree& groupTree() const { return model_; }
+    // Shows `tree` (null: nothing), which must outlive the widget or be replaced before it goes.
+    void showTree(GroupTree* tree);
+    // The tree shown (QTreeWidget's own model() is the item model behind the items).
+    GroupTree* shownTree() const { return tree_; }
 
     // Translation of the texts the tree makes ("New Group", its messages).
     void setTranslate(TranslateFunction translate) { translate_ = std::move(translate); }
@@ -46,9 +49,9 @@ public:
     bool loadIconStrip(Reporter* reporter = nullptr);
     bool hasIcons() const { return hasIcons_; }
 
-    // --- The tree text -----------------------------------------------------------------------
-    std::string writeTreeText() const { return model_.writeTreeText(); }
-    // Rebuilds the tree from its text form; a line without "<_IMAGE/>" stops the reading with
+    // --- The tree text of the shown tree ---------------------------------------------------------
+    std::string writeTreeText() const { return tree_ ? tree_->writeTreeText() : std::string(); }
+    // Rebuilds the shown tree from a text form; a line without "<_IMAGE/>" stops the reading with
     // "Tree Serialize error, Image field not found" (caption "Error") to `reporter`.
     GroupTree::ReadResult readTreeText(std::string_view text, Reporter* reporter = nullptr);
     void clearTree();
@@ -131,6 +134,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The first node named `name` in the shown tree, of either kind or an application; null when none.
+    const Node* nodeNamed(const QString& name) const;
+    const Node* applicationNamed(const QString& name) const;
     // Rebuilds all items; `keepState` keeps the expansion and scrolling of the nodes still there.
     void rebuild(const Node* select, bool keepState = true);
     QTreeWidgetItem* addItem(QTreeWidgetItem* parentItem, const Node& node);
@@ -143,7 +149,7 @@ private:
     void onItemChanged(QTreeWidgetItem* item, int column);
     void onCurrentItemChanged(QTreeWidgetItem* current);
 
-    GroupTree model_;
+    GroupTree* tree_ = nullptr;
     TranslateFunction translate_;
     QHash<const Node*, QTreeWidgetItem*> items_;
     bool hasIcons_ = false;

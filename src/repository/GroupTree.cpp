@@ -19,15 +19,16 @@ int atoiOf(std::string_view text)
     return std::atoi(std::string(text).c_str());
 }
 
-template <typename Predicate>
-GroupTree::Node* findFirst(GroupTree::Node& root, Predicate&& matches)
+// The first node below `root` in pre-order that `matches`; NodeType is Node or const Node.
+template <typename NodeType, typename Predicate>
+NodeType* findFirst(NodeType& root, Predicate&& matches)
 {
     // Explicit stack: deep trees must not exhaust the call stack.
-    std::vector<GroupTree::Node*> pending;
+    std::vector<NodeType*> pending;
     for (auto it = root.children.rbegin(); it != root.children.rend(); ++it)
         pending.push_back(it->get());
     while (!pending.empty()) {
-        GroupTree::Node* node = pending.back();
+        NodeType* node = pending.back();
         pending.pop_back();
         if (matches(*node))
             return node;
@@ -58,6 +59,31 @@ std::vector<const GroupTree::Node*> applicationsBelow(const GroupTree::Node& top
 }  // namespace
 
 GroupTree::GroupTree() = default;
+
+GroupTree::GroupTree(const GroupTree& other)
+{
+    *this = other;
+}
+
+GroupTree& GroupTree::operator=(const GroupTree& other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    // Each source node with the copy's node that receives it (null: the root); an explicit stack,
+    // as deep trees must not exhaust the call stack.
+    std::vector<std::pair<const Node*, Node*>> pending;
+    for (auto it = other.root_.children.rbegin(); it != other.root_.children.rend(); ++it)
+        pending.emplace_back(it->get(), nullptr);
+    while (!pending.empty()) {
+        auto [source, parent] = pending.back();
+        pending.pop_back();
+        Node& copy = insert(parent, source->text, source->image, source->kind);
+        for (auto it = source->children.rbegin(); it != source->children.rend(); ++it)
+            pending.emplace_back(it->get(), &copy);
+    }
+    return *this;
+}
 
 GroupTree::Node& GroupTree::insert(Node* parent, std::string text, int image, Kind kind)
 {
@@ -145,7 +171,7 @@ GroupTree::ReadResult GroupTree::readTreeText(std::string_view text, Reporter* r
         const size_t imageAt = line.find(TreeImageTag);
         if (imageAt == std::string_view::npos) {
             if (reporter)
-                reportError(*reporter, translate, "Tree Serialize error, Image field not found");
+                reportError(*reporter, translate, ImageFieldMissingMessage);
             return ReadResult::ImageFieldMissing;
         }
         std::string nodeText(line.substr(0, imageAt));
@@ -177,9 +203,24 @@ GroupTree::Node* GroupTree::findByName(const std::string& name)
     return findFirst(root_, [&name](const Node& node) { return node.text == name; });
 }
 
+const GroupTree::Node* GroupTree::findByName(const std::string& name) const
+{
+    return findFirst(root_, [&name](const Node& node) { return node.text == name; });
+}
+
 GroupTree::Node* GroupTree::findGroup(const std::string& name)
 {
     return findFirst(root_, [&name](const Node& node) { return !node.isApplication() && node.text == name; });
+}
+
+const GroupTree::Node* GroupTree::findGroup(const std::string& name) const
+{
+    return findFirst(root_, [&name](const Node& node) { return !node.isApplication() && node.text == name; });
+}
+
+const GroupTree::Node* GroupTree::findApplication(const std::string& name) const
+{
+    return findFirst(root_, [&name](const Node& n) { return n.isApplication() && n.text == name; });
 }
 
 bool GroupTree::removeApplication(const std::string& name)

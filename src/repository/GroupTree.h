@@ -29,6 +29,8 @@ public:
     static constexpr const char* NewGroupName = "New Group";
     // The in-place label editor accepts at most this many characters.
     static constexpr std::size_t MaxLabelLength = 20;
+    // What a tree text with a line lacking its image field reports (caption "Error").
+    static constexpr const char* ImageFieldMissingMessage = "Tree Serialize error, Image field not found";
 
     struct Node {
         std::string text;
@@ -44,6 +46,11 @@ public:
     enum class MoveResult { Moved, Unchanged, TargetNotFound };
 
     GroupTree();
+    // Copies are whole: every node is copied, with its place in the tree.
+    GroupTree(const GroupTree& other);
+    GroupTree& operator=(const GroupTree& other);
+    GroupTree(GroupTree&&) noexcept = default;
+    GroupTree& operator=(GroupTree&&) noexcept = default;
 
     Node& root() { return root_; }
     const Node& root() const { return root_; }
@@ -64,8 +71,12 @@ public:
 
     // The first node in pre-order with this text, of either kind.
     Node* findByName(const std::string& name);
+    const Node* findByName(const std::string& name) const;
     // The first group in pre-order with this text.
     Node* findGroup(const std::string& name);
+    const Node* findGroup(const std::string& name) const;
+    // The first application in pre-order with this text.
+    const Node* findApplication(const std::string& name) const;
     // Removes the first application node in pre-order with this text; true when one was removed.
     bool removeApplication(const std::string& name);
 

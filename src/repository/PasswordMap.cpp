@@ -41,6 +41,56 @@ void PasswordMap::setFavourites(const std::vector<std::string>& names)
     favourites_ = names;
 }
 
+bool PasswordMap::addFavourite(const std::string& name)
+{
+    if (favourites_.size() >= MaxFavourites)
+        return false;
+    favourites_.push_back(name);
+    return true;
+}
+
+void PasswordMap::removeFavourite(const std::string& name)
+{
+    std::erase(favourites_, name);
+}
+
+const GroupTree& PasswordMap::groupTree() const
+{
+    if (treeSource_ == TreeSource::StoredText) {
+        treeRead_ = tree_.readTreeText(treeText_);
+        treeSource_ = TreeSource::ReadFromText;
+    }
+    return tree_;
+}
+
+GroupTree& PasswordMap::changeGroupTree()
+{
+    groupTree();
+    treeSource_ = TreeSource::Changed;
+    treeRead_ = GroupTree::ReadResult::Ok;
+    treeText_.clear();
+    return tree_;
+}
+
+GroupTree::ReadResult PasswordMap::treeReadResult() const
+{
+    groupTree();
+    return treeRead_;
+}
+
+std::string PasswordMap::treeText() const
+{
+    return treeSource_ == TreeSource::Changed ? tree_.writeTreeText() : treeText_;
+}
+
+void PasswordMap::setTreeText(std::string text)
+{
+    treeText_ = std::move(text);
+    treeSource_ = TreeSource::StoredText;
+    treeRead_ = GroupTree::ReadResult::Ok;
+    tree_.clear();
+}
+
 std::string PasswordMap::packValues(const ApplicationValues& v)
 {
     std::string packed;
@@ -139,7 +189,9 @@ std::string PasswordMap::buildPlaintext() const
 void PasswordMap::buildPlaintext(std::string& text, ApplicationTable::Listing* entries) const
 {
     text.clear();
-    size_t size = 100 + passphrase_.size() + treeText_.size();
+    const std::string changedTree = treeSource_ == TreeSource::Changed ? tree_.writeTreeText() : std::string();
+    const std::string& tree = treeSource_ == TreeSource::Changed ? changedTree : treeText_;
+    size_t size = 100 + passphrase_.size() + tree.size();
     table_.forEach([&size](std::string_view name, std::string_view packed) {
         size += name.size() + packed.size() + UsernameOpen.size() + ApplicationEnd.size();
         return true;
@@ -168,7 +220,7 @@ void PasswordMap::buildPlaintext(std::string& text, ApplicationTable::Listing* e
     text.append(FavouritesBegin);
     for (const auto& favourite : favourites_)
         text.append(favourite).append(FavouriteEnd);
-    text.append(TreeBegin).append(treeText_);
+    text.append(TreeBegin).append(tree);
 
     if (entries) {
         entries->reserve(placements.size());
@@ -239,7 +291,7 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
     passphrase_ = parsed->passphrase;
     serialisedText_ = shared;
     lastSerialisation_ = parsed->serialisation;
-    treeText_ = parsed->treeText;
+    setTreeText(std::string(parsed->treeText));
     favourites_.assign(parsed->favourites.begin(), parsed->favourites.end());
     table_.adopt(std::move(shared), std::move(parsed->applications));
     return passphrase_;

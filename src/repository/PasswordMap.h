@@ -2,6 +2,7 @@
 
 #include "repository/ApplicationTable.h"
 #include "repository/Cipher.h"
+#include "repository/GroupTree.h"
 
 #include <functional>
 #include <memory>
@@ -32,10 +33,16 @@ struct UrlMatch {
 };
 
 // The repository held in memory: the application table (ordered by the names' bytes as unsigned
-// values), the favourites, the group tree text and the header values stored with the file.
+// values), the favourites, the group tree and the header values stored with the file.
+//
+// The repository is the one owner of its group tree and favourites: the windows show them and
+// change them here, and their stored text is written only when the repository is saved.
 class PasswordMap {
 public:
     static constexpr const char* ErrorMarker = "__PWDMAP_ERROR";
+    // The favourites hold at most this many names: a new application becomes a favourite only
+    // while there is room.
+    static constexpr std::size_t MaxFavourites = 20;
 
     PasswordMap(std::string filePath = "", Cipher cipher = Cipher::TripleDes);
 
@@ -49,10 +56,25 @@ public:
     void regenerateIdentifier();
     bool lockFlag() const { return lockFlag_; }
     void setLockFlag(bool on) { lockFlag_ = on; }
-    const std::string& treeText() const { return treeText_; }
-    void setTreeText(std::string text) { treeText_ = std::move(text); }
+
+    // The group tree, read from the stored tree text on first use. Until somebody changes it the
+    // stored text stays as it was read, and saving writes it back byte for byte.
+    const GroupTree& groupTree() const;
+    // The group tree to change: from here on the tree is the truth and saving writes its text.
+    GroupTree& changeGroupTree();
+    // Whether the stored tree text reads whole (the nodes before a faulty line are kept). A tree
+    // that has been changed counts as whole: it is what the user sees.
+    GroupTree::ReadResult treeReadResult() const;
+    // The tree in its text form, as saving writes it.
+    std::string treeText() const;
+    void setTreeText(std::string text);
+
     const std::vector<std::string>& favourites() const { return favourites_; }
     void setFavourites(const std::vector<std::string>& names);
+    // Appends `name` while the favourites hold fewer than MaxFavourites names; false when full.
+    bool addFavourite(const std::string& name);
+    // Takes every favourite named `name` out.
+    void removeFavourite(const std::string& name);
     std::string_view lastSerialisation() const { return lastSerialisation_; }
     void setLastSerialisation(std::string text);
     int entryCount() const { return static_cast<int>(table_.size()); }
@@ -99,7 +121,13 @@ private:
     ApplicationTable table_;
     std::string passphrase_;
     std::vector<std::string> favourites_;
+    // The stored tree text, read into tree_ on first use; once the tree has been changed, tree_
+    // alone holds the truth. tree_ lives as long as the repository, so views may keep its address.
+    enum class TreeSource { StoredText, ReadFromText, Changed };
     std::string treeText_;
+    mutable GroupTree tree_;
+    mutable TreeSource treeSource_ = TreeSource::StoredText;
+    mutable GroupTree::ReadResult treeRead_ = GroupTree::ReadResult::Ok;
     std::string filePath_;
     // The last serialisation is a view into a text shared with the table, which views the same
     // plaintext for its applications.

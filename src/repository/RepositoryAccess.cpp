@@ -8,33 +8,24 @@ namespace kestrova {
 
 TreePlacement placeApplicationInTree(PasswordMap& repository, const std::string& name, const std::string& group)
 {
-    GroupTree tree;
-    if (tree.readTreeText(repository.treeText()) != GroupTree::ReadResult::Ok)
+    if (repository.treeReadResult() != GroupTree::ReadResult::Ok)
         return TreePlacement::TreeUnreadable;
-    GroupTree::Node* parent = nullptr;
-    if (!group.empty()) {
-        parent = tree.findGroup(group);
-        if (!parent)
-            return TreePlacement::NoSuchGroup;
-    }
+    if (!group.empty() && !repository.groupTree().findGroup(group))
+        return TreePlacement::NoSuchGroup;
+    GroupTree& tree = repository.changeGroupTree();
+    GroupTree::Node* parent = group.empty() ? nullptr : tree.findGroup(group);
     tree.insert(parent, name, GroupTree::NewApplicationImage, GroupTree::Kind::Application);
-    repository.setTreeText(tree.writeTreeText());
     return TreePlacement::Placed;
 }
 
 bool removeApplicationEverywhere(PasswordMap& repository, const std::string& name)
 {
-    if (repository.deleteApplication(name) == 0)
-        return false;
-
-    std::vector<std::string> favourites = repository.favourites();
-    std::erase(favourites, name);
-    repository.setFavourites(favourites);
-
-    GroupTree tree;
-    if (tree.readTreeText(repository.treeText()) == GroupTree::ReadResult::Ok && tree.removeApplication(name))
-        repository.setTreeText(tree.writeTreeText());
-    return true;
+    const bool inTable = repository.deleteApplication(name) != 0;
+    repository.removeFavourite(name);
+    // A damaged stored tree is left as it is rather than written back shortened.
+    if (repository.treeReadResult() == GroupTree::ReadResult::Ok && repository.groupTree().findApplication(name))
+        repository.changeGroupTree().removeApplication(name);
+    return inTable;
 }
 
 }  // namespace kestrova

@@ -197,6 +197,48 @@ private slots:
         QCOMPARE(f.ui().favourites->count(), 21);
     }
 
+    void favouritesBeyondTheBoxSurviveADelete()
+    {
+        // A file may hold more favourites than the box shows; they belong to the repository.
+        std::vector<TestEntry> entries;
+        std::vector<std::string> favourites;
+        for (int i = 0; i < 25; ++i) {
+            entries.push_back({"App" + std::to_string(i), {"u", "p", "", "", "", ""}, "", 2});
+            favourites.push_back("App" + std::to_string(i));
+        }
+        FileCommands f(entries, favourites);
+        CVelmoraDlg& window = f.start();
+        QCOMPARE(f.ui().favourites->count(), 21);
+        window.form().showEntry(QStringLiteral("App3"));
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        window.runCommand(command_id::DeleteApplication);
+        std::erase(favourites, "App3");
+        QCOMPARE(f.reload().favourites(), favourites);
+        QCOMPARE(f.favouritesBox().size(), 21);
+        QCOMPARE(f.favouritesBox().last(), QStringLiteral("App20"));
+    }
+
+    void aDamagedTreeIsReportedOnceAndSavedAsFarAsItReads()
+    {
+        FileCommands f;
+        {
+            PasswordMap damaged = f.reload();
+            damaged.setTreeText("Email<_IMAGE/>32<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>3<_TREE_TYPE/>2\r\nno image field\r\n"
+                                "Bank<_IMAGE/>51<_TREE_TYPE/>2\r\n");
+            QVERIFY(damaged.save(true));
+        }
+        CVelmoraDlg& window = f.start();
+        int reports = 0;
+        for (const auto& shown : f.dialogs.shown())
+            reports += shown.message.text == QStringLiteral("Tree Serialize error, Image field not found");
+        QCOMPARE(reports, 1);
+        QVERIFY(f.ui().tree->findApplicationItem(QStringLiteral("Mail")));
+        QVERIFY(!f.ui().tree->findItem(QStringLiteral("Bank")));
+
+        QVERIFY(window.saveRepositoryWithPassphrase("secret", false));
+        QCOMPARE(f.reload().treeText(), std::string("Email<_IMAGE/>32<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>3<_TREE_TYPE/>2\r\n"));
+    }
+
     void aNewRepositoryIsSavedWhereTheUserSaysAndMayBecomeTheDefault()
     {
         FileCommands f;

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(window.repository()->entryCount(), 0);
         QCOMPARE(window.ui().favourites->count(), 1);
         QCOMPARE(window.ui().favourites->itemText(0), QStringLiteral("New Application"));
-        QVERIFY(!window.ui().tree->groupTree().empty());  // the groups of a new repository
+        QVERIFY(!window.ui().tree->shownTree()->empty());  // the groups of a new repository
         QVERIFY(window.ui().tree->findItem(QStringLiteral("Internet")));
         QVERIFY(window.isVisible());
         QVERIFY(!window.isConcealed());

@@ -15,13 +15,21 @@ using kestrova::gui::CSerializedTreeCtrl;
 
 namespace {
 
-// Opens the drag data and the drop handler of the tree to the test, which drops as the end of a
-// user's drag would. (The application delivers a drop only within a real drag.)
+// A tree view over a group tree of its own. It opens the drag data and the drop handler to the
+// test, which drops as the end of a user's drag would. (The application delivers a drop only
+// within a real drag.)
 class TestTree : public CSerializedTreeCtrl {
 public:
     using CSerializedTreeCtrl::dragMimeData;
 
-    TestTree() { setDragAndDropEnabled(true); }
+    TestTree()
+    {
+        setDragAndDropEnabled(true);
+        showTree(&model_);
+    }
+    ~TestTree() override { showTree(nullptr); }
+
+    GroupTree& groupTree() { return model_; }
 
     void dropSelectedOn(QTreeWidgetItem* target) { drop(target, dragMimeData()); }
 
@@ -32,6 +40,9 @@ public:
         QDropEvent event(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         dropEvent(&event);
     }
+
+private:
+    GroupTree model_;
 };
 
 // A tree of groups and applications, nested three deep, in the text form (lines end with CR LF).

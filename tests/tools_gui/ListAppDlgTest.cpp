@@ -58,6 +58,13 @@ const std::set<int> GroupButtons{1111, 1117, 1112, 1116, 1114};
 const std::set<int> ApplicationButtons{1113, 1115, 1077, 1081};
 constexpr int IconButton = 1109;
 
+GroupTree treeFromText(const std::string& text)
+{
+    GroupTree tree;
+    tree.readTreeText(text);
+    return tree;
+}
+
 // The main window as the editor sees it: it records every call. Its "Delete Application" takes
 // the application out of the editor when the user agrees, as the real one does.
 struct RecordingEditorHost : kestrova::gui::RepositoryEditorHost {
@@ -68,10 +75,10 @@ struct RecordingEditorHost : kestrova::gui::RepositoryEditorHost {
         if (agreesToDelete)
             editor->removeApplication(name);
     }
-    void replaceTree(const std::string& treeText) override
+    void replaceTree(const GroupTree& tree) override
     {
         calls.push_back("tree");
-        trees.push_back(treeText);
+        trees.push_back(tree.writeTreeText());
     }
     void refillFavourites(const std::vector<std::string>& names) override
     {
@@ -144,7 +151,7 @@ struct EditorFixture {
     explicit EditorFixture(const std::vector<std::string>& favourites = {"Mail", "Bank"})
     {
         host.editor = &dialog;
-        dialog.loadTree(SampleTree);
+        dialog.loadTree(treeFromText(SampleTree));
         dialog.fill(favourites);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -163,7 +170,7 @@ struct EditorFixture {
         }
         return nullptr;
     }
-    QStringList treeOutline() const { return outline(tree()->groupTree()); }
+    QStringList treeOutline() const { return outline(*tree()->shownTree()); }
 
     // Clicks the first tree item with this text, as the user does.
     void select(const QString& name)
@@ -603,7 +610,7 @@ private slots:
         QVERIFY(f.applyEnabled());
 
         // A repository loaded again: its tree, and no pending changes.
-        f.dialog.loadTree(SampleTree);
+        f.dialog.loadTree(treeFromText(SampleTree));
         QCOMPARE(f.treeOutline().size(), 6);
         QVERIFY(f.applyDisabled());
 
@@ -614,10 +621,12 @@ private slots:
         QCOMPARE(f.favouriteTexts(), QStringList({"Bank"}));
         QVERIFY(f.applyDisabled());
 
-        // A broken tree text is reported and read as far as it goes.
-        f.dialog.loadTree("Games<_IMAGE/>4<_TREE_TYPE/>1\r\nno image field\r\n");
-        QCOMPARE(f.treeOutline(), QStringList({"Games [4]"}));
-        QCOMPARE(f.reportTexts(), std::vector<std::string>{"Tree Serialize error, Image field not found"});
+        // The editor works on a copy: the tree it was given stays as it was.
+        const GroupTree given = treeFromText("Games<_IMAGE/>4<_TREE_TYPE/>1\r\n");
+        f.dialog.loadTree(given);
+        f.dialog.addApplication("Shop");
+        QCOMPARE(f.treeOutline(), QStringList({"Games [4]", "Shop (2)"}));
+        QCOMPARE(given.writeTreeText(), std::string("Games<_IMAGE/>4<_TREE_TYPE/>1\r\n"));
     }
 
     void wideWindowsStretchTheTreeAndTheList()

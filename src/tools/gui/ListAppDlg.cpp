@@ -70,6 +70,7 @@ ListAppDlg::ListAppDlg(RepositoryEditorHost& host, Reporter& reporter, Confirm c
     tree_->setRenameAnyNode(true);
     tree_->setEditTriggers(QAbstractItemView::SelectedClicked);
     tree_->setDragAndDropEnabled(true);
+    tree_->showTree(&workingTree_);
 
     favourites_ = new FavouritesList(*shower_, [this](const std::string& name) { return imageOfName(name); }, this);
     setControlId(favourites_, 1073, QStringLiteral("favourites"));
@@ -86,7 +87,11 @@ ListAppDlg::ListAppDlg(RepositoryEditorHost& host, Reporter& reporter, Confirm c
     applySelectionRules();
 }
 
-ListAppDlg::~ListAppDlg() = default;
+ListAppDlg::~ListAppDlg()
+{
+    // The tree view outlives the working copy it shows.
+    tree_->showTree(nullptr);
+}
 
 void ListAppDlg::createButtons()
 {
@@ -133,24 +138,26 @@ void ListAppDlg::fill(const std::vector<std::string>& names)
     button(RemoveButton)->setEnabled(false);
 }
 
-void ListAppDlg::loadTree(const std::string& treeText)
+void ListAppDlg::loadTree(const GroupTree& tree)
 {
-    tree_->readTreeText(treeText, &reporter_);
+    workingTree_ = tree;
+    tree_->showTree(&workingTree_);
     setApplyEnabled(false);
     applySelectionRules();
 }
 
 void ListAppDlg::addApplication(const std::string& name)
 {
-    tree_->insertNode(nullptr, fromStoredText(name), GroupTree::NewApplicationImage, GroupTree::Kind::Application);
+    workingTree_.insert(nullptr, name, GroupTree::NewApplicationImage, GroupTree::Kind::Application);
+    tree_->refresh();
 }
 
 void ListAppDlg::removeApplication(const std::string& name)
 {
     // The selection must not point at the node that goes.
-    if (tree_->selectedNode() == applicationNamed(name))
+    if (tree_->selectedNode() == workingTree_.findApplication(name))
         tree_->selectNode(nullptr);
-    if (tree_->groupTree().removeApplication(name))
+    if (workingTree_.removeApplication(name))
         tree_->refresh();
     favourites_->removeName(name);
 }
@@ -160,19 +167,9 @@ std::vector<std::string> ListAppDlg::favouriteNames() const
     return favourites_->names();
 }
 
-const GroupTree::Node* ListAppDlg::applicationNamed(const std::string& name) const
-{
-    const GroupTree::Node* found = nullptr;
-    tree_->groupTree().forEach([&](const GroupTree::Node& node, int) {
-        if (!found && node.isApplication() && node.text == name)
-            found = &node;
-    });
-    return found;
-}
-
 int ListAppDlg::imageOfName(const std::string& name)
 {
-    const GroupTree::Node* node = tree_->groupTree().findByName(name);
+    const GroupTree::Node* node = workingTree_.findByName(name);
     return node ? node->image : -1;
 }
 
@@ -182,7 +179,7 @@ void ListAppDlg::saveChanges()
 {
     favourites_->refreshIcons();
     // The main window takes the tree first, so its favourites and the saved file both see it.
-    host_.replaceTree(tree_->writeTreeText());
+    host_.replaceTree(workingTree_);
     host_.refillFavourites(favourites_->names());
     if (host_.saveRepositoryWithPassphrase(host_.repositoryPassphrase(), true))
         setApplyEnabled(false);
@@ -191,7 +188,7 @@ void ListAppDlg::saveChanges()
 void ListAppDlg::reject()
 {
     if (isVisible())
-        host_.replaceTree(tree_->writeTreeText());
+        host_.replaceTree(workingTree_);
     QDialog::reject();
 }
 
@@ -279,7 +276,7 @@ void ListAppDlg::deleteSelectedApplication()
     const std::string name = node->text;
     host_.deleteApplicationNamed(name);
     // The application stays selected unless it is gone.
-    if (const GroupTree::Node* application = applicationNamed(name))
+    if (const GroupTree::Node* application = workingTree_.findApplication(name))
         tree_->selectNode(application);
 }
 

@@ -37,8 +37,8 @@ public:
     // Shows application `name` and runs "Delete Application" on it, questions included. When the
     // application goes, the main window also takes it out of the editor (removeApplication).
     virtual void deleteApplicationNamed(const std::string& name) = 0;
-    // The editor's tree, in its text form, replaces the main window's tree.
-    virtual void replaceTree(const std::string& treeText) = 0;
+    // The editor's working copy of the tree replaces the repository's tree.
+    virtual void replaceTree(const GroupTree& tree) = 0;
     // The main window's favourites become `names`, in this order.
     virtual void refillFavourites(const std::vector<std::string>& names) = 0;
     // The passphrase of the open repository.
@@ -75,8 +75,9 @@ public:
 
     // The Favorites list becomes `names` (the main window's favourites), each with its tree icon.
     void fill(const std::vector<std::string>& names);
-    // The tree copy becomes the tree of `treeText`; unsaved changes of the editor are dropped.
-    void loadTree(const std::string& treeText);
+    // The working copy becomes a copy of `tree` (the repository's); unsaved changes of the
+    // editor are dropped.
+    void loadTree(const GroupTree& tree);
     // Keeps the copy in step with the main window: a new application at the top level, and a
     // deleted one out of the tree and the Favorites list.
     void addApplication(const std::string& name);
@@ -103,8 +104,6 @@ private:
     void placeButtonRow(std::initializer_list<int> ids, int left);
     void setApplyEnabled(bool enabled);
     int imageOfName(const std::string& name);
-    // The first application node named `name` (stored bytes); null when there is none.
-    const GroupTree::Node* applicationNamed(const std::string& name) const;
 
     // The enabled buttons follow the tree's selection; a selected application is shown.
     void applySelectionRules();
@@ -128,6 +127,9 @@ private:
     Confirm confirm_;
     const TranslateFunction translate_;
     std::unique_ptr<EntryShower> shower_;
+    // The editor's working copy of the repository's tree: taken by loadTree, handed back by Save
+    // Changes and by closing the window.
+    GroupTree workingTree_;
     CSerializedTreeCtrl* tree_ = nullptr;
     FavouritesList* favourites_ = nullptr;
     std::map<int, QPushButton*> buttons_;
