@@ -306,8 +306,8 @@ void CVelmoraDlg::exitProgram()
                                    MessageIcon::Warning) != DialogAnswer::Yes)
         return;
     tray_.remove();
-    if (!storedPassphrase_.empty())
-        saveRepositoryWithPassphrase(storedPassphrase_, true);
+    if (!repository_->passphrase().empty())
+        saveRepositoryWithPassphrase(repository_->passphrase(), true);
     emptyClipboardIfSet();
     log("EXIT: Usual exit");
     services_.exits.exit(UsualExitCode);
@@ -347,6 +347,11 @@ void CVelmoraDlg::refillFavourites(const std::vector<std::string>& names)
 
 // --- Saving with a passphrase ----------------------------------------------------------------
 
+std::string CVelmoraDlg::repositoryPassphrase() const
+{
+    return repository_ ? repository_->passphrase() : std::string();
+}
+
 bool CVelmoraDlg::saveWithPassphrase(const std::string& passphrase)
 {
     return saveRepositoryWithPassphrase(passphrase, false);
@@ -356,7 +361,6 @@ bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bo
 {
     if (!repository_)
         return false;
-    storedPassphrase_ = passphrase;
     repository_->setPassphrase(passphrase);
     if (repository_->filePath().empty()) {
         // A new repository keeps its passphrase; its file is written once it has a name.
@@ -530,7 +534,7 @@ void CVelmoraDlg::unlock()
             tray_.minimiseToTray(this);
             return;
         }
-        const bool matches = loginDialog_->passphrase() == storedPassphrase_;
+        const bool matches = loginDialog_->passphrase() == repository_->passphrase();
         loginDialog_->forgetEntered();
         if (!matches) {
             services_.dialogs.message(translated("Passphrase doesn't match. Program Abort."), translated("Error"),

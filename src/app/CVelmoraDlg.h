@@ -159,7 +159,7 @@ public:
     bool isServingFiller() const { return autoFiller_ && autoFiller_->isServing(); }
 
     // --- SoftKeyboardHost ----------------------------------------------------------------------
-    std::string repositoryPassphrase() const override { return storedPassphrase_; }
+    std::string repositoryPassphrase() const override;
     bool saveWithPassphrase(const std::string& passphrase) override;
     // The strength calculator for a password (also the generator's "Strength").
     void showStrengthFor(const std::string& password) override;
@@ -324,7 +324,6 @@ private:
     std::unique_ptr<EntryForm> form_;
     gui::CSystemTray tray_;
     std::unique_ptr<PasswordMap> repository_;
-    std::string storedPassphrase_;
     std::unique_ptr<KeyBoardDlg> loginDialog_;
     std::unique_ptr<CSoftKeyBoardDlg> softKeyboard_;
     // Created hidden at the start and kept; the window owns them as its children.

@@ -79,7 +79,7 @@ void CVelmoraDlg::saveEntryAndRepository()
         services_.dialogs.error(translated("Enter at least an Application name"), translated("Error"));
         return;
     }
-    if (storedPassphrase_.empty()) {
+    if (repository_->passphrase().empty()) {
         refuseEmptyPassphrase("ERROR: Passphrase is empty.");
         return;
     }
@@ -141,7 +141,7 @@ void CVelmoraDlg::saveWithoutEntry(const ApplicationValues& values)
 
 void CVelmoraDlg::saveRepositoryAs()
 {
-    if (storedPassphrase_.empty()) {
+    if (repository_->passphrase().empty()) {
         refuseEmptyPassphrase("SAVE ERROR: Passphrase is empty.");
         return;
     }
@@ -212,7 +212,6 @@ void CVelmoraDlg::newRepository()
     if (repository_->entryCount() > 0)
         saveEntryAndRepository();
     adoptRepository(std::make_unique<PasswordMap>("", cipherFromStored(settings_.EncryptionType)));
-    storedPassphrase_.clear();
     form_->clearCurrentValues();
     protectedClipboard_.clear();
     form_->setModified(false);
@@ -283,7 +282,6 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
     }
 
     adoptRepository(std::move(loaded));
-    storedPassphrase_ = passphrase;
     showFavourites();
     ui_.favourites->setCurrentIndex(0);
     EventLog::instance().openForRepository(path);

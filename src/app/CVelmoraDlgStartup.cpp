@@ -148,7 +148,6 @@ bool CVelmoraDlg::runFirstAccessLogin(const std::string& path)
         return false;
     }
     adoptRepository(std::make_unique<PasswordMap>(std::move(*login.repository)));
-    storedPassphrase_ = login.storedPassphrase;
 
     EventLog::instance().openForRepository(path);
     form_->addFavourites(repository_->favourites());
