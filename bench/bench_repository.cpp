@@ -59,7 +59,7 @@ const std::string& repositoryFile(int count, int type)
     if (path.empty()) {
         path = folder() + "/repo-" + std::to_string(count) + "-" + std::to_string(type) + ".kvf";
         PasswordMap map = makeRepository(path, type, count);
-        if (!map.save(true))
+        if (!map.save())
             throw std::runtime_error("cannot write " + path);
     }
     return path;
@@ -71,7 +71,7 @@ void BM_Save(benchmark::State& state)
     const int type = static_cast<int>(state.range(1));
     PasswordMap map = makeRepository(folder() + "/save.kvf", type, count);
     for (auto _ : state)
-        benchmark::DoNotOptimize(map.save(true));
+        benchmark::DoNotOptimize(map.save());
 }
 
 void BM_Load(benchmark::State& state)

@@ -271,7 +271,7 @@ void CVelmoraDlg::showRepositoryInfo()
 void CVelmoraDlg::toggleHidePasswordOnEdit()
 {
     form_->setHidePasswordOnEdit(!form_->hidePasswordOnEdit());
-    form_->refresh(false, false);
+    form_->refresh();
     ui_.action(command_id::HidePasswordOnEdit)->setChecked(form_->hidePasswordOnEdit());
 }
 
@@ -377,7 +377,7 @@ bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bo
     }
     makeAutomaticBackup();
     ui_.setStatus(translated("Repository Saved."));
-    if (!repository_->save(true)) {
+    if (!repository_->save()) {
         services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
         return false;
     }
@@ -527,7 +527,7 @@ void CVelmoraDlg::unlock()
     try {
         // A fresh passphrase dialog: only the passphrase, "Cancel" instead of "New".
         loginDialog_.reset();
-        loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, false, this);
+        loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, KeyBoardDlg::Purpose::PassphraseOnly, this);
         loginDialog_->setRepositoryPath(repository_ ? repository_->filePath() : std::string());
         const int result = loginDialog_->exec();
         if (result == KeyBoardDlg::ResultNewOrCancel) {

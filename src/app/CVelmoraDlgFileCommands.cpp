@@ -57,7 +57,7 @@ void CVelmoraDlg::refuseEmptyPassphrase(const char* logLine)
 
 bool CVelmoraDlg::writeRepository()
 {
-    if (repository_->save(true))
+    if (repository_->save())
         return true;
     services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
     return false;
@@ -155,7 +155,7 @@ void CVelmoraDlg::saveRepositoryAs()
         return;
     }
     ui_.setStatus(translated("Repository saved as ") + gui::fromStoredText(path));
-    if (!repository_->save(true, "", path)) {
+    if (!repository_->saveTo(path)) {
         services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
         return;
     }
@@ -254,7 +254,7 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
     }
     // The passphrase dialog of an unlock: only the passphrase, "Cancel" instead of "New".
     loginDialog_.reset();
-    loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, false, this);
+    loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, KeyBoardDlg::Purpose::PassphraseOnly, this);
     loginDialog_->setRepositoryPath(path);
     int result = 0;
     {
@@ -268,7 +268,7 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
     const std::string passphrase = loginDialog_->passphrase();
     loginDialog_->forgetEntered();
     try {
-        if (loaded->load(passphrase) != passphrase) {
+        if (!loaded->load(passphrase).records(passphrase)) {
             services_.dialogs.message(translated("Passphrase doesn't match. Program Abort."), translated("Error"),
                                       MessageIcon::Error);
             failLoadingAnother(path, WrongKeyExitCode);

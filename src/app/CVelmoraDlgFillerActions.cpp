@@ -81,7 +81,7 @@ void CVelmoraDlg::captureFromFiller(const std::string& address, const std::strin
         // (showing an entry alone would leave edit mode and clear the status).
         form_->showEntry(gui::fromStoredText(match.name));
         ui_.editCheck->setChecked(true);
-        form_->refresh(false, true);
+        form_->refresh({.markModified = true});
         ui_.setStatus(translated("An Application from '") + gui::fromStoredText(host) +
                       translated("' is already present in repository. Edit mode activated."));
         return;
@@ -99,7 +99,7 @@ void CVelmoraDlg::captureFromFiller(const std::string& address, const std::strin
     if (ui_.editCheck->isChecked())
         form_->setModified(true);
     form_->setCurrentValues(gui::fromStoredText(user), gui::fromStoredText(password));
-    form_->refresh(true, true);
+    form_->refresh({.showRealPassword = true, .markModified = true});
     ui_.username->setText(gui::fromStoredText(user));
     ui_.url->setText(gui::fromStoredText(address));
     ui_.name->setText(gui::fromStoredText(address));

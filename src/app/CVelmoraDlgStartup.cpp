@@ -97,7 +97,7 @@ bool CVelmoraDlg::createTrayIcon()
 void CVelmoraDlg::createCompanions()
 {
     createToolWindows();
-    loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, true, this);
+    loginDialog_ = std::make_unique<KeyBoardDlg>(services_.dialogs, services_.files, KeyBoardDlg::Purpose::FirstAccess, this);
     connect(loginDialog_.get(), &KeyBoardDlg::userTyped, &startupLoginTimer_, &QTimer::stop);
     connect(loginDialog_.get(), &KeyBoardDlg::hideRequested, this, &CVelmoraDlg::hideLoginToTray);
 

@@ -155,7 +155,7 @@ void EntryForm::showEntry(const QString& name)
 
     const int favourite = ui_.favourites->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     ui_.favourites->setCurrentIndex(favourite > 0 ? favourite : 0);
-    refresh(false, false);
+    refresh();
 }
 
 void EntryForm::chooseFavourite(int index)
@@ -223,12 +223,12 @@ void EntryForm::showPath(const std::string& path)
     ui_.path->setText(shortenedPath(gui::fromStoredText(path)));
 }
 
-void EntryForm::refresh(bool showRealPassword, bool markModified)
+void EntryForm::refresh(FormRefresh options)
 {
     if (isEditing())
-        showEditView(showRealPassword, markModified);
+        showEditView(options);
     else
-        showReadOnlyView(markModified);
+        showReadOnlyView(options);
 }
 
 void EntryForm::setEntryEditsReadOnly(bool readOnly)
@@ -255,10 +255,10 @@ void EntryForm::setPasswordCharacter(QLineEdit* edit, QChar character)
     edit->setEchoMode(QLineEdit::Password);
 }
 
-void EntryForm::showEditView(bool showRealPassword, bool markModified)
+void EntryForm::showEditView(FormRefresh options)
 {
     setEntryEditsReadOnly(false);
-    if (markModified)
+    if (options.markModified)
         setModified(true);
 
     for (auto* edit : {ui_.name, ui_.username, ui_.password, ui_.url, ui_.extra}) {
@@ -275,7 +275,7 @@ void EntryForm::showEditView(bool showRealPassword, bool markModified)
     setPasswordCharacter(ui_.password, hidden);
     setPasswordCharacter(ui_.extra, hidden);
 
-    if (ui_.password->text() == mask() || showRealPassword)
+    if (ui_.password->text() == mask() || options.showRealPassword)
         ui_.password->setText(currentPassword_);
     if (ui_.username->text() == mask())
         ui_.username->setText(currentUsername_);
@@ -288,7 +288,7 @@ void EntryForm::showEditView(bool showRealPassword, bool markModified)
         setPickersShown(true, true);
 }
 
-void EntryForm::showReadOnlyView(bool markModified)
+void EntryForm::showReadOnlyView(FormRefresh options)
 {
     setPasswordCharacter(ui_.password, QChar());
     ui_.password->setText(mask());
@@ -301,7 +301,7 @@ void EntryForm::showReadOnlyView(bool markModified)
         edit->setBackgroundColor(ReadOnlyBackground);
     ui_.note->setBackgroundColor(ReadOnlyBackground);
     ui_.url->setTextColor(ReadOnlyUrlText);
-    if (markModified)
+    if (options.markModified)
         setModified(false);
 
     ui_.expiresCheck->setEnabled(false);
@@ -327,12 +327,12 @@ void EntryForm::clear()
     setPickersToNow();
     setPickersShown(true, false);
     ui_.expiryWarning->hide();
-    refresh(false, true);
+    refresh({.markModified = true});
 }
 
 void EntryForm::onEditClicked()
 {
-    refresh(false, true);
+    refresh({.markModified = true});
 }
 
 void EntryForm::onExpiresClicked(bool checked)
@@ -347,7 +347,7 @@ bool EntryForm::setPasswordFromOtherWindow(const QString& password)
         return false;
     }
     currentPassword_ = password;
-    refresh(true, true);
+    refresh({.showRealPassword = true, .markModified = true});
     return true;
 }
 

@@ -21,6 +21,14 @@ namespace kestrova::app {
 class MainWindowUi;
 class UserDialogs;
 
+// What EntryForm::refresh does besides showing the view.
+struct FormRefresh {
+    // Puts the current password into the password edit (edit mode).
+    bool showRealPassword = false;
+    // Marks (edit mode) or unmarks (read-only) the form modified.
+    bool markModified = false;
+};
+
 // The entry form of the main window: one application shown read-only or edited, the masks over
 // its username and password, its expiry and warning, and the favourites box that picks entries.
 // It keeps the real username and password of the shown entry (the edits may show the mask) and
@@ -43,9 +51,8 @@ public:
     void showEntry(const QString& name);
     // The favourites box's choice: an application, or item 0, which empties the form.
     void chooseFavourite(int index);
-    // Shows the read-only or the edited view. `showRealPassword` puts the current password into
-    // the password edit; `markModified` marks (edit mode) or unmarks (read-only) the form modified.
-    void refresh(bool showRealPassword, bool markModified);
+    // Shows the read-only or the edited view.
+    void refresh(FormRefresh options = {});
     // Empties the form for a new entry: always edited.
     void clear();
     // Forgets the shown entry's real username and password.
@@ -90,8 +97,8 @@ private:
     void setPickersToNow();
     void setPickersShown(bool shown, bool enabled);
     void setUrlPresent(bool present);
-    void showEditView(bool showRealPassword, bool markModified);
-    void showReadOnlyView(bool markModified);
+    void showEditView(FormRefresh options);
+    void showReadOnlyView(FormRefresh options);
     void setEntryEditsReadOnly(bool readOnly);
     // The password character of `edit` (U+00D7 or "*"), or plain text for a null character.
     void setPasswordCharacter(QLineEdit* edit, QChar character);

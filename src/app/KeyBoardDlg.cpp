@@ -62,9 +62,9 @@ QLabel* makeLabel(const QString& text, int id, const QString& role, QWidget* par
 
 }  // namespace
 
-KeyBoardDlg::KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, bool firstAccess, QWidget* mainWindow)
+KeyBoardDlg::KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, Purpose purpose, QWidget* mainWindow)
     : QDialog(mainWindow), dialogs_(dialogs), files_(files),
-      passKeyReader_(&systemPassKeyReader()), firstAccess_(firstAccess)
+      passKeyReader_(&systemPassKeyReader()), firstAccess_(purpose == Purpose::FirstAccess)
 {
     gui::setControlId(this, DialogId, QStringLiteral("KeyBoardDlg"));
     setWindowTitle(gui::translated("Kestrova"));

@@ -51,7 +51,11 @@ public:
     // The edition label (1162).
     static constexpr const char* EditionText = "Kestrova for Linux";
 
-    KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, bool firstAccess, QWidget* mainWindow = nullptr);
+    // The start-up login (repository file, PassKey, hide, "New") or the passphrase alone of an
+    // unlock or of opening another repository ("Cancel").
+    enum class Purpose { FirstAccess, PassphraseOnly };
+
+    KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, Purpose purpose, QWidget* mainWindow = nullptr);
     ~KeyBoardDlg() override;
 
     void setRepositoryPath(const std::string& path);

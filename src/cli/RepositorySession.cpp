@@ -57,7 +57,7 @@ void backupBeforeChange(Context& context, PasswordMap& repository)
 
 void saveRepositoryOrFail(Context& context, PasswordMap& repository)
 {
-    if (!repository.save(true))
+    if (!repository.save())
         throw CliError(FileError, context.translate("Save Error : check file path") + " (" + repository.filePath() + ")");
 }
 

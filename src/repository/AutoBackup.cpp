@@ -156,7 +156,7 @@ BackupResult backupRepository(PasswordMap& repository, const BackupSettings& set
     const AutoBackup backup(repository.filePath(), std::move(clock));
     result.made = true;
     result.target = inFolder(settings.backupPath, backup.makeBackupName());
-    result.written = repository.save(true, "", result.target);
+    result.written = repository.saveTo(result.target);
     backup.pruneBackups(settings.backupPath, settings.numBackups);
     return result;
 }

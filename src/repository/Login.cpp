@@ -44,20 +44,21 @@ LoginResult firstAccessLogin(const std::string& path, Cipher cipher, const std::
     LoginResult result;
     PasswordMap repository(path, cipher);
 
-    // A plaintext that is not a repository leaves the error marker in place of the recorded
-    // passphrase; it never counts as a match, even when typed as a passphrase.
+    // A plaintext that is not a repository records no passphrase: it never counts as a match.
     auto verify = [&]() -> std::optional<LoginAbort> {
         if (passphrase.empty()) {
             // An unusable PassKey file is a wrong PassKey; its marker is no key to try.
             if (passKeyMaterial == PassKey::ErrorMarker)
                 return wrongPassKey(passKey);
-            result.storedPassphrase = repository.load(passKey.key);
-            if (result.storedPassphrase == PasswordMap::ErrorMarker || passKey.identifier != repository.identifier())
+            const LoadResult loaded = repository.load(passKey.key);
+            if (!loaded.isRepository() || passKey.identifier != repository.identifier())
                 return wrongPassKey(passKey);
+            result.storedPassphrase = *loaded.storedPassphrase;
         } else {
-            result.storedPassphrase = repository.load(passphrase);
-            if (result.storedPassphrase == PasswordMap::ErrorMarker || passphrase != result.storedPassphrase)
+            const LoadResult loaded = repository.load(passphrase);
+            if (!loaded.records(passphrase))
                 return wrongPassphrase();
+            result.storedPassphrase = *loaded.storedPassphrase;
         }
         if (repository.lockFlag()) {
             if (passKey.key != result.storedPassphrase || passKey.identifier != repository.identifier())

@@ -118,7 +118,7 @@ PassKeyGeneration generatePassKey(PasswordMap& repository, const PassKeyRequest&
         result.message = passkey_text::InvalidFileName;
         return result;
     }
-    if (!repository.save(true)) {
+    if (!repository.save()) {
         // The new PassKey would not match the repository as it stays on disk.
         std::error_code ignored;
         fs::remove(request.path, ignored);
@@ -143,7 +143,7 @@ InvalidationResult invalidatePassKeys(PasswordMap& repository)
         return InvalidationResult::RefusedWhileBound;
     const PasswordMap before = repository;
     repository.regenerateIdentifier();
-    if (!repository.save(true)) {
+    if (!repository.save()) {
         repository = before;
         return InvalidationResult::SaveFailed;
     }

@@ -230,10 +230,8 @@ void PasswordMap::buildPlaintext(std::string& text, ApplicationTable::Listing* e
     }
 }
 
-bool PasswordMap::save(bool encrypt, const std::string& textPath, const std::string& targetPath)
+const std::string& PasswordMap::serialise()
 {
-    if (passphrase_.empty() && textPath.empty() && !encrypt)
-        return false;
     // The new plaintext becomes the last serialisation, and the table is folded into it.
     auto plaintext = std::make_shared<std::string>();
     ApplicationTable::Listing entries;
@@ -241,22 +239,26 @@ bool PasswordMap::save(bool encrypt, const std::string& textPath, const std::str
     table_.adopt(plaintext, std::move(entries));
     serialisedText_ = plaintext;
     lastSerialisation_ = *plaintext;
-    if (!encrypt)
-        return writeTextModel(textPath, filePath_, *plaintext);
-    const std::string& target = targetPath.empty() ? filePath_ : targetPath;
-    return Encrypt(target, cipher_).encryptToFile(passphrase_, *plaintext);
+    return *plaintext;
 }
 
-std::string PasswordMap::load(const std::string& passphrase, bool fromMemory)
+bool PasswordMap::saveTo(const std::string& targetPath)
 {
-    std::string plaintext;
-    if (fromMemory) {
-        plaintext.append(lockFlag_ ? LockWordOn : LockWordOff).append(identifier_);
-        plaintext.append(PassphraseOpen).append(passphrase).append(lastSerialisation_);
-    } else {
-        plaintext = Encrypt(filePath_, cipher_).decryptFromFile(passphrase);
-    }
-    return parsePlaintext(std::move(plaintext));
+    const std::string& plaintext = serialise();
+    return Encrypt(targetPath, cipher_).encryptToFile(passphrase_, plaintext);
+}
+
+bool PasswordMap::exportTextModel(const std::string& path)
+{
+    if (passphrase_.empty() && path.empty())
+        return false;
+    const std::string& plaintext = serialise();
+    return writeTextModel(path, filePath_, plaintext);
+}
+
+LoadResult PasswordMap::load(const std::string& passphrase)
+{
+    return parsePlaintext(Encrypt(filePath_, cipher_).decryptFromFile(passphrase));
 }
 
 bool PasswordMap::importTextModel(const std::string& path)
@@ -268,10 +270,14 @@ bool PasswordMap::importTextModel(const std::string& path)
     if (!serialisation)
         return false;
     setLastSerialisation(std::move(*serialisation));
-    return load(passphrase_, true) != ErrorMarker;
+    // The model becomes the repository as if read from a file holding the same header.
+    std::string plaintext;
+    plaintext.append(lockFlag_ ? LockWordOn : LockWordOff).append(identifier_);
+    plaintext.append(PassphraseOpen).append(passphrase_).append(lastSerialisation_);
+    return parsePlaintext(std::move(plaintext)).isRepository();
 }
 
-std::string PasswordMap::parsePlaintext(std::string plaintext)
+LoadResult PasswordMap::parsePlaintext(std::string plaintext)
 {
     // The envelope hands over a zero-terminated string.
     const PlaintextExtent extent = measurePlaintext(plaintext);
@@ -283,7 +289,7 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
     auto shared = std::make_shared<const std::string>(std::move(plaintext));
     std::optional<ParsedPlaintext> parsed = parseRepositoryPlaintext(*shared);
     if (!parsed)
-        return ErrorMarker;
+        return {};
 
     lockFlag_ = parsed->lockFlag;
     if (parsed->identifier)
@@ -294,7 +300,7 @@ std::string PasswordMap::parsePlaintext(std::string plaintext)
     setTreeText(std::string(parsed->treeText));
     favourites_.assign(parsed->favourites.begin(), parsed->favourites.end());
     table_.adopt(std::move(shared), std::move(parsed->applications));
-    return passphrase_;
+    return {passphrase_};
 }
 
 }  // namespace kestrova

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,16 @@ struct UrlMatch {
     std::string extraPassword;
 };
 
+// What loading a repository found: the passphrase recorded in it, or nothing when the plaintext
+// is not a repository (the repository in memory is then left as it was).
+struct LoadResult {
+    std::optional<std::string> storedPassphrase;
+
+    bool isRepository() const { return storedPassphrase.has_value(); }
+    // A repository that records `passphrase`: what a login checks.
+    bool records(const std::string& passphrase) const { return storedPassphrase == passphrase; }
+};
+
 // The repository held in memory: the application table (ordered by the names' bytes as unsigned
 // values), the favourites, the group tree and the header values stored with the file.
 //
@@ -39,7 +50,6 @@ struct UrlMatch {
 // change them here, and their stored text is written only when the repository is saved.
 class PasswordMap {
 public:
-    static constexpr const char* ErrorMarker = "__PWDMAP_ERROR";
     // The favourites hold at most this many names: a new application becomes a favourite only
     // while there is room.
     static constexpr std::size_t MaxFavourites = 20;
@@ -91,29 +101,32 @@ public:
     // The first application, in name order, whose URL the predicate accepts.
     UrlMatch findFirstUrl(const std::function<bool(std::string_view url)>& accepts) const;
 
-    // Persistence. save: with the encrypt flag on, the repository is encrypted into the target
-    // path (the file path when empty); with it off, the text model goes to the text path.
-    bool save(bool encrypt, const std::string& textPath = "", const std::string& targetPath = "");
-    // The passphrase recorded in the repository, or ErrorMarker when the plaintext is not a
-    // repository (nothing is changed then). Throws DecryptionError for a TripleDES file that
-    // fails its checks.
-    std::string load(const std::string& passphrase, bool fromMemory = false);
+    // Persistence. save encrypts the repository into its file, saveTo into another one (Save As,
+    // a backup) without changing the repository's path.
+    bool save() { return saveTo(filePath_); }
+    bool saveTo(const std::string& targetPath);
+    // Decrypts the repository's file with `passphrase` and reads it. Throws DecryptionError for a
+    // TripleDES file that fails its checks.
+    LoadResult load(const std::string& passphrase);
 
-    // The text model (see TextModel.h): export is save with the encrypt flag off.
-    bool exportTextModel(const std::string& path) { return save(false, path, ""); }
+    // The text model (see TextModel.h) of the repository written to `path`; false when it cannot
+    // be written or there is neither a path nor a passphrase.
+    bool exportTextModel(const std::string& path);
     // Replaces table, favourites and tree by what a model file holds; false when the file cannot
     // be read, has no application list or does not convert into a repository.
     bool importTextModel(const std::string& path);
 
     // The plaintext that save writes, built from the current members.
     std::string buildPlaintext() const;
-    // Parses a plaintext into the members; ErrorMarker when it is not a repository.
-    std::string parsePlaintext(std::string plaintext);
+    // Parses a plaintext into the members (nothing changes when it is not a repository).
+    LoadResult parsePlaintext(std::string plaintext);
 
     static std::string packValues(const ApplicationValues& values);
     static ApplicationValues unpackValues(std::string_view packed);
 
 private:
+    // Builds the plaintext, which becomes the last serialisation that the table views.
+    const std::string& serialise();
     // Builds the plaintext into `text`; `entries` (when given) receives views of each
     // application's name and packed value in it.
     void buildPlaintext(std::string& text, ApplicationTable::Listing* entries) const;

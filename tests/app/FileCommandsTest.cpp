@@ -65,7 +65,7 @@ struct FileCommands : MainWindowFixture {
                        Cipher cipher = Cipher::TripleDes)
     {
         PasswordMap stored(path.empty() ? repository : path, cipher);
-        if (stored.load(passphrase) != passphrase)
+        if (!stored.load(passphrase).records(passphrase))
             qFatal("the repository does not open");
         return stored;
     }
@@ -225,7 +225,7 @@ private slots:
             PasswordMap damaged = f.reload();
             damaged.setTreeText("Email<_IMAGE/>32<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>3<_TREE_TYPE/>2\r\nno image field\r\n"
                                 "Bank<_IMAGE/>51<_TREE_TYPE/>2\r\n");
-            QVERIFY(damaged.save(true));
+            QVERIFY(damaged.save());
         }
         CVelmoraDlg& window = f.start();
         int reports = 0;

@@ -97,7 +97,7 @@ private slots:
         QVERIFY(window.form().isModified());
         // Not saved until the user saves it.
         PasswordMap stored(f.repository, Cipher::TripleDes);
-        QCOMPARE(stored.load("secret"), std::string("secret"));
+        QVERIFY(stored.load("secret").records("secret"));
         QVERIFY(!stored.hasApplication("https://forum.example/login"));
     }
 

@@ -69,8 +69,8 @@ struct Login {
     ScriptedFileDialogs files;
     KeyBoardDlg dialog;
 
-    explicit Login(bool firstAccess = true, QWidget* mainWindow = nullptr)
-        : dialog(dialogs, files, firstAccess, mainWindow)
+    explicit Login(KeyBoardDlg::Purpose purpose = KeyBoardDlg::Purpose::FirstAccess, QWidget* mainWindow = nullptr)
+        : dialog(dialogs, files, purpose, mainWindow)
     {
     }
 
@@ -248,7 +248,7 @@ private slots:
 
     void unlockOffersOnlyThePassphraseAndCancel()
     {
-        Login login(false);
+        Login login(KeyBoardDlg::Purpose::PassphraseOnly);
         login.dialog.setRepositoryPath("/r/secrets.kvf");
         const int result = login.run([&] {
             QVERIFY(!login.dialog.wasShownAtFirstAccess());
@@ -327,7 +327,7 @@ private slots:
     {
         QWidget mainWindow;
         mainWindow.showMinimized();
-        Login login(false, &mainWindow);
+        Login login(KeyBoardDlg::Purpose::PassphraseOnly, &mainWindow);
         QCOMPARE(login.run([&] {
             QVERIFY(login.dialog.isVisible());
             login.dialog.showMinimized();
@@ -455,7 +455,7 @@ private slots:
         const QString languageFolder = QCoreApplication::applicationDirPath() + "/../lang";
         if (!kestrova::loadLanguage(languageFolder.toStdString()))
             QSKIP("the Italian marker library is not built beside the tests");
-        Login login(false);
+        Login login(KeyBoardDlg::Purpose::PassphraseOnly);
         login.run([&] {
             QCOMPARE(button(&login.dialog, 2)->text(), QStringLiteral("&Annulla"));
             QCOMPARE(findControl<QLineEdit>(&login.dialog, 1096)->text(), QStringLiteral("Nessun nome di file."));

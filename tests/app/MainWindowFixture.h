@@ -125,7 +125,7 @@ public:
         repository.setTreeText(tree);
         repository.setFavourites(favourites);
         repository.setLockFlag(passKeyLock);
-        if (!repository.save(true))
+        if (!repository.save())
             qFatal("cannot save the test repository %s", file.c_str());
         identifier_ = repository.identifier();
         return file;

@@ -82,7 +82,7 @@ struct PassKeyFixture {
         repository->setPassphrase(Passphrase);
         repository->addApplication("Mail", {"ann", "pw1", "", "https://mail.example.org", "", ""});
         repository->setLockFlag(andMode);
-        if (!repository->save(true))
+        if (!repository->save())
             qFatal("cannot save the test repository");
         kestrova::EventLog::instance().openForRepository(repositoryPath);
         host = std::make_unique<RecordingHost>(*repository);
@@ -140,7 +140,7 @@ struct PassKeyFixture {
     PasswordMap onDisk() const
     {
         PasswordMap stored(repositoryPath, Cipher::TripleDes);
-        if (stored.load(Passphrase) != Passphrase)
+        if (!stored.load(Passphrase).records(Passphrase))
             qFatal("cannot read the test repository back");
         return stored;
     }

@@ -328,7 +328,7 @@ private slots:
         QCOMPARE(f.window->ui().status->text(), QStringLiteral("Repository Saved."));
 
         PasswordMap reloaded(repository, Cipher::TripleDes);
-        QCOMPARE(reloaded.load("better secret"), std::string("better secret"));
+        QVERIFY(reloaded.load("better secret").records("better secret"));
         QCOMPARE(reloaded.getApplication("Mail").password, std::string("pw1"));
         QCOMPARE(reloaded.favourites(), std::vector<std::string>{"Mail"});
         QVERIFY(reloaded.treeText().find("Mail<_IMAGE/>3") != std::string::npos);
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(f.files.requests().at(0).defaultExtension, QStringLiteral("kvf"));
 
         PasswordMap saved(chosen, Cipher::TripleDes);
-        QCOMPARE(saved.load("abcd"), std::string("abcd"));
+        QVERIFY(saved.load("abcd").records("abcd"));
         QCOMPARE(kestrova::CIni(f.programFolder() + "/kestrovaplus.ini").GetString("FilePath"), chosen);
         QVERIFY(MainWindowFixture::logOf(chosen).find("] EXIT: Usual exit\r\n") != std::string::npos);
         QVERIFY(window.tray().isRemoved());

@@ -153,21 +153,21 @@ private slots:
         window.deleteApplicationNamed("Bank");
         QCOMPARE(f.dialogs.shown().back().message.text, QStringLiteral("Do you really want to delete 'Bank' application?"));
         PasswordMap stored(f.repository, Cipher::TripleDes);
-        QCOMPARE(stored.load("secret"), std::string("secret"));
+        QVERIFY(stored.load("secret").records("secret"));
         QVERIFY(!stored.hasApplication("Bank"));
         QVERIFY(!editor->tree().findApplicationItem(QStringLiteral("Bank")));
         // A name the table does not hold deletes nothing, not even the entry the form shows.
         f.dialogs.clear();
         window.deleteApplicationNamed("Ghost");
         QVERIFY(f.dialogs.shown().empty());
-        QVERIFY(stored.load("secret") == "secret" && stored.hasApplication("Mail"));
+        QVERIFY(stored.load("secret").records("secret") && stored.hasApplication("Mail"));
 
         // Save Changes hands the editor's tree to the window and saves it.
         editor->tree().clearTree();
         editor->tree().readTreeText("Work<_IMAGE/>32<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>3<_TREE_TYPE/>2\r\n");
         editor->saveChanges();
         QCOMPARE(window.ui().tree->writeTreeText(), editor->tree().writeTreeText());
-        QCOMPARE(stored.load("secret"), std::string("secret"));
+        QVERIFY(stored.load("secret").records("secret"));
         QVERIFY(stored.treeText().find("Work<_IMAGE/>32") != std::string::npos);
     }
 

@@ -52,7 +52,7 @@ TEST_P(RepositoryCommands, CreateAddShowListAndFind)
 
     // The file is really in the chosen cipher.
     PasswordMap map(repo, type());
-    EXPECT_EQ(map.load("correct horse"), "correct horse");
+    EXPECT_TRUE(map.load("correct horse").records("correct horse"));
     EXPECT_EQ(map.entryCount(), 2);
 }
 
@@ -89,7 +89,7 @@ TEST_P(RepositoryCommands, RemoveTakesTheApplicationOutOfFavouritesAndTree)
     map.setFavourites({"Mail", "Bank", "Mail"});
     map.setTreeText("Email<_IMAGE/>3<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>2<_TREE_TYPE/>2\r\n"
                     "Bank<_IMAGE/>2<_TREE_TYPE/>2\r\n");
-    ASSERT_TRUE(map.save(true));
+    ASSERT_TRUE(map.save());
 
     ASSERT_EQ(cli({"rm", repo, "Mail"}).exitCode, 0);
     EXPECT_EQ(cli({"ls", repo}).out, "Bank\n");
@@ -155,7 +155,7 @@ TEST(KestrovaCliProgram, RunsFromTheShellWithThePassphraseOnStandardInput)
     EXPECT_EQ(status, 2);
 
     PasswordMap map(repo, Cipher::TripleDes);
-    EXPECT_EQ(map.load("s3cret"), "s3cret");
+    EXPECT_TRUE(map.load("s3cret").records("s3cret"));
 
     const std::string usage = kestrova::test::runCommand(cli + " --help", "", status);
     EXPECT_EQ(status, 0);

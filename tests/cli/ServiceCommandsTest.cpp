@@ -52,12 +52,12 @@ TEST_F(ServiceCommands, CipherComesFromTheSettingsUnlessGiven)
 {
     installation.writeIni("EncryptionType=1\r\n");
     ASSERT_EQ(cli({"create", repo}).exitCode, 0);
-    EXPECT_EQ(PasswordMap(repo, Cipher::Aes).load("secret"), "secret");
+    EXPECT_TRUE(PasswordMap(repo, Cipher::Aes).load("secret").records("secret"));
     EXPECT_EQ(cli({"ls", repo}).exitCode, 0);
     EXPECT_EQ(cli({"--cipher", "tripledes", "ls", repo}).exitCode, 2);
 
     ASSERT_EQ(cli({"--cipher", "tripledes", "create", dir.file("des.kvf")}).exitCode, 0);
-    EXPECT_EQ(PasswordMap(dir.file("des.kvf"), Cipher::TripleDes).load("secret"), "secret");
+    EXPECT_TRUE(PasswordMap(dir.file("des.kvf"), Cipher::TripleDes).load("secret").records("secret"));
 }
 
 TEST_F(ServiceCommands, ChangesAreBackedUpFirstAndLogged)
@@ -81,7 +81,7 @@ TEST_F(ServiceCommands, ChangesAreBackedUpFirstAndLogged)
     for (const auto& name : names) {
         EXPECT_TRUE(std::filesystem::path(name).filename().string().starts_with("Backup Family_"));
         PasswordMap copy(name, Cipher::TripleDes);
-        ASSERT_EQ(copy.load("secret"), "secret");
+        ASSERT_TRUE(copy.load("secret").records("secret"));
         sawStateBeforeRemoval |= copy.hasApplication("Bank");
     }
     EXPECT_TRUE(sawStateBeforeRemoval);

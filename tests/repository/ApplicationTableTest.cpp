@@ -121,9 +121,9 @@ protected:
 
     PasswordMap saveAndLoad(PasswordMap& map)
     {
-        EXPECT_TRUE(map.save(true));
+        EXPECT_TRUE(map.save());
         PasswordMap loaded(path, GetParam());
-        EXPECT_EQ(loaded.load("pw"), "pw");
+        EXPECT_TRUE(loaded.load("pw").records("pw"));
         return loaded;
     }
 };
@@ -155,7 +155,7 @@ TEST_P(LoadedRepository, ACopyKeepsItsApplicationsWhenTheOriginalChangesOrGoes)
     auto loaded = std::make_unique<PasswordMap>(saveAndLoad(map));
     const PasswordMap copy = *loaded;
     loaded->setApplication("Mail", {"u", "other", "", "", "", ""});
-    ASSERT_TRUE(loaded->save(true));
+    ASSERT_TRUE(loaded->save());
     loaded.reset();
     EXPECT_EQ(copy.getApplication("Mail").password, "secret");
     EXPECT_NE(copy.lastSerialisation().find("secret"), std::string_view::npos);

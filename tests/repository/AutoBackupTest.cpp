@@ -51,7 +51,7 @@ protected:
         fs::create_directory(backupFolder);
         repository.setPassphrase("secret");
         repository.addApplication("Mail", {"ann", "pw", "", "", "", ""});
-        EXPECT_TRUE(repository.save(true));
+        EXPECT_TRUE(repository.save());
     }
 
     TempDir dir;
@@ -124,7 +124,7 @@ TEST_F(Backups, KeepTheNewestCopiesOfTheSeries)
 
     // The backup is the repository as the next save writes it.
     PasswordMap copy(result.target, Cipher::TripleDes);
-    EXPECT_EQ(copy.load("secret"), "secret");
+    EXPECT_TRUE(copy.load("secret").records("secret"));
     EXPECT_EQ(copy.getApplication("Mail").password, "pw");
     EXPECT_EQ(copy.identifier(), repository.identifier());
 }
@@ -188,7 +188,7 @@ TEST_F(Backups, SameSecondReplacesTheBackup)
     EXPECT_EQ(second.target, first.target);
     EXPECT_EQ(filesIn(backupFolder).size(), 1u);
     PasswordMap copy(second.target, Cipher::TripleDes);
-    EXPECT_EQ(copy.load("secret"), "secret");
+    EXPECT_TRUE(copy.load("secret").records("secret"));
     EXPECT_EQ(copy.entryCount(), 2);
 }
 
@@ -198,7 +198,7 @@ TEST_F(Backups, AnOpenBackupJoinsItsSeriesAndIsNeverPruned)
     const std::string open = backupFolder + "/Backup Family_Jan 01 10-00-00 2009.kvf";
     PasswordMap backupRepository(open, Cipher::TripleDes);
     backupRepository.setPassphrase("secret");
-    ASSERT_TRUE(backupRepository.save(true, "", ""));
+    ASSERT_TRUE(backupRepository.save());
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 
     const auto result = kestrova::backupRepository(backupRepository, {backupFolder, 1}, [] { return June3; });

@@ -52,7 +52,7 @@ protected:
         repository.addApplication("Mail", {"bob", "pw", "", "mail.example", "", ""});
         repository.setFavourites({"Mail", "Bank"});
         repository.setTreeText(TreeText);
-        ASSERT_TRUE(repository.save(true));
+        ASSERT_TRUE(repository.save());
     }
 
     // An empty repository with the same passphrase, into which models are imported.
@@ -251,7 +251,7 @@ TEST_F(ExportImport, XmlOfARepositoryWithoutApplicationsHoldsOneEmptyElement)
     empty.setPassphrase("x");
     empty.setFavourites({"ghost"});
     empty.setTreeText(TreeText);
-    ASSERT_TRUE(empty.save(true));
+    ASSERT_TRUE(empty.save());
     ASSERT_TRUE(exportXml(empty, dir.file("empty.xml"), reporter));
     EXPECT_EQ(readFile(dir.file("empty.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><_REPOSITORY>"
                                                "<_APPLICATION></_APPLICATION></_REPOSITORY>");

@@ -157,9 +157,9 @@ TEST(GroupTreeSize, TreeFarLargerThanTheOldBufferSurvivesWholeInARepositoryFile)
     PasswordMap saved(dir.file("big.kvf"), Cipher::Aes);
     saved.setPassphrase("secret");
     saved.setTreeText(text);
-    ASSERT_TRUE(saved.save(true));
+    ASSERT_TRUE(saved.save());
     PasswordMap loaded(dir.file("big.kvf"), Cipher::Aes);
-    ASSERT_EQ(loaded.load("secret"), "secret");
+    ASSERT_TRUE(loaded.load("secret").records("secret"));
 
     GroupTree copy;
     ASSERT_EQ(copy.readTreeText(loaded.treeText()), GroupTree::ReadResult::Ok);

@@ -66,7 +66,7 @@ protected:
         repository.setPassphrase("secret");
         repository.addApplication("Mail", {"ann", "pw", "", "", "", ""});
         repository.setLockFlag(andMode);
-        ASSERT_TRUE(repository.save(true));
+        ASSERT_TRUE(repository.save());
         identifier = repository.identifier();
     }
 
@@ -173,8 +173,8 @@ TEST_P(LoginRules, AFileThatIsNoRepositoryNeverOpens)
         {empty, aes() ? Outcome::WrongPassphrase : Outcome::Failure, aes() ? Outcome::WrongPassKey : Outcome::Failure},
     };
     for (const auto& c : cases) {
-        // Not even with the text that stands for "not a repository" typed as the passphrase.
-        for (const char* passphrase : {"secret", PasswordMap::ErrorMarker}) {
+        // Not even with a text that could stand for "not a repository" typed as the passphrase.
+        for (const char* passphrase : {"secret", "__PWDMAP_ERROR"}) {
             const auto result = kestrova::firstAccessLogin(c.file, GetParam(), passphrase, "");
             EXPECT_STREQ(nameOf(outcomeOf(result)), nameOf(c.typed)) << c.file << " " << passphrase;
         }
@@ -195,7 +195,7 @@ TEST(LoginAborts, CarryTheirMessagesExitCodesAndLogLines)
     PasswordMap repository(path, Cipher::TripleDes);
     repository.setPassphrase("secret");
     repository.setLockFlag(true);
-    ASSERT_TRUE(repository.save(true));
+    ASSERT_TRUE(repository.save());
     const std::string passKey = "secret***ID:" + repository.identifier();
 
     const auto wrongPassphrase = kestrova::firstAccessLogin(path, Cipher::TripleDes, "", passKey).abort;
@@ -240,7 +240,7 @@ TEST(LoginWithPassKeyFiles, GeneratedPassKeysFollowTheirRepository)
     const std::string path = dir.file("Family.kvf");
     PasswordMap repository(path, Cipher::TripleDes);
     repository.setPassphrase("secret");
-    ASSERT_TRUE(repository.save(true));
+    ASSERT_TRUE(repository.save());
 
     // OR mode: the passphrase or the PassKey alone.
     const std::string plain = dir.file("stick/plain.pkf");

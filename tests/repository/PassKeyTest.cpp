@@ -41,7 +41,7 @@ protected:
         volumes.add(dir.file("ntfs"), {"NTFS", stick.serial, "/media/disk"});
         repository.setPassphrase("secret");
         repository.addApplication("Mail", {"ann", "pw", "", "", "", ""});
-        EXPECT_TRUE(repository.save(true));
+        EXPECT_TRUE(repository.save());
     }
 
     std::string material() const { return repository.passphrase() + "***ID:" + repository.identifier(); }
@@ -61,7 +61,7 @@ protected:
     PasswordMap reloaded() const
     {
         PasswordMap loaded(repository.filePath(), repository.cipher());
-        EXPECT_EQ(loaded.load("secret"), "secret");
+        EXPECT_TRUE(loaded.load("secret").records("secret"));
         return loaded;
     }
 

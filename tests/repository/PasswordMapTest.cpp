@@ -119,10 +119,10 @@ TEST_P(PasswordMapFile, SaveAndLoadRoundTripEveryMember)
     saved.addApplication("Bank", {"u", "p", "", "", "", ""});
     saved.setFavourites({"Mail", "Bank", "Mail"});
     saved.setTreeText("Internet<_IMAGE/>32<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>2<_TREE_TYPE/>2\r\n");
-    ASSERT_TRUE(saved.save(true));
+    ASSERT_TRUE(saved.save());
 
     PasswordMap loaded(path, GetParam());
-    EXPECT_EQ(loaded.load("pass phrase"), "pass phrase");
+    EXPECT_TRUE(loaded.load("pass phrase").records("pass phrase"));
     EXPECT_EQ(loaded.passphrase(), "pass phrase");
     EXPECT_TRUE(loaded.lockFlag());
     EXPECT_EQ(loaded.identifier(), saved.identifier());
@@ -139,9 +139,9 @@ TEST_P(PasswordMapFile, EmptyRepositoryRoundTrips)
     PasswordMap saved(path, GetParam());
     saved.setPassphrase("p");
     saved.setTreeText("Internet<_IMAGE/>32<_TREE_TYPE/>\n");
-    ASSERT_TRUE(saved.save(true));
+    ASSERT_TRUE(saved.save());
     PasswordMap loaded(path, GetParam());
-    ASSERT_EQ(loaded.load("p"), "p");
+    ASSERT_TRUE(loaded.load("p").records("p"));
     EXPECT_EQ(loaded.entryCount(), 0);
     EXPECT_TRUE(loaded.favourites().empty());
     EXPECT_EQ(loaded.treeText(), saved.treeText());
@@ -152,10 +152,10 @@ TEST_P(PasswordMapFile, SaveToAnotherTargetLeavesThePathAlone)
 {
     PasswordMap map(path, GetParam());
     map.setPassphrase("p");
-    ASSERT_TRUE(map.save(true, "", dir.file("backup.kvf")));
+    ASSERT_TRUE(map.saveTo(dir.file("backup.kvf")));
     EXPECT_FALSE(std::filesystem::exists(path));
     PasswordMap copy(dir.file("backup.kvf"), GetParam());
-    EXPECT_EQ(copy.load("p"), "p");
+    EXPECT_TRUE(copy.load("p").records("p"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCiphers, PasswordMapFile, testing::Values(Cipher::TripleDes, Cipher::Aes),
@@ -167,16 +167,16 @@ TEST(PasswordMapLoad, WrongPassphraseShowsPerCipher)
     for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes}) {
         PasswordMap map(dir.file("r.kvf"), cipher);
         map.setPassphrase("right");
-        ASSERT_TRUE(map.save(true));
+        ASSERT_TRUE(map.save());
         PasswordMap other(dir.file("r.kvf"), cipher);
         if (cipher == Cipher::Aes)
-            EXPECT_EQ(other.load("wrong"), PasswordMap::ErrorMarker);
+            EXPECT_FALSE(other.load("wrong").isRepository());
         else
             EXPECT_THROW(other.load("wrong"), DecryptionError);
         EXPECT_EQ(other.passphrase(), "");
     }
     PasswordMap missing(dir.file("absent.kvf"), Cipher::TripleDes);
-    EXPECT_EQ(missing.load("x"), PasswordMap::ErrorMarker);
+    EXPECT_FALSE(missing.load("x").isRepository());
 }
 
 // Plaintexts handed to the parser directly.
@@ -190,7 +190,8 @@ TEST_F(PasswordMapParse, HeaderlessPlaintextKeepsIdentifierAndClearsLock)
     map.setLockFlag(true);
     const std::string identifier = map.identifier();
     ASSERT_EQ(map.parsePlaintext("pw</_PASSPHRASE><_APPLICATION>A<_USERNAME>u</_EXTRAPWD></_APPLICATION><_APPLICATION>"
-                                 "</_APPLICATION><_CACHE_ITEM></_CACHE_ITEM><_TREE_BEGIN>"),
+                                 "</_APPLICATION><_CACHE_ITEM></_CACHE_ITEM><_TREE_BEGIN>")
+                  .storedPassphrase,
               "pw");
     EXPECT_FALSE(map.lockFlag());
     EXPECT_EQ(map.identifier(), identifier);
@@ -220,7 +221,8 @@ TEST_F(PasswordMapParse, LaterDuplicatesWinAndLooseEndsAreRead)
                                  "<_USERNAME>nameless</_EXTRAPWD></_APPLICATION><_APPLICATION>"
                                  "B<_USERNAME>unclosed"
                                  "</_APPLICATION><_CACHE_ITEM>A</_CACHE_ITEM><_CACHE_ITEM>B"
-                                 "</_CACHE_ITEM><_TREE_BEGIN>tree"),
+                                 "</_CACHE_ITEM><_TREE_BEGIN>tree")
+                  .storedPassphrase,
               "p");
     EXPECT_EQ(map.getApplication("A").username, "second");
     EXPECT_EQ(map.getApplication("B").username, "unclosed");
@@ -243,7 +245,7 @@ TEST_F(PasswordMapParse, NotARepositoryChangesNothing)
                                     std::string("p</_PASSPHRASE><_APPLICATION>\0</_APPLICATION><_CACHE_ITEM>"
                                                 "</_CACHE_ITEM><_TREE_BEGIN>",
                                                 76)}) {
-        EXPECT_EQ(map.parsePlaintext(text), PasswordMap::ErrorMarker);
+        EXPECT_FALSE(map.parsePlaintext(text).isRepository());
         EXPECT_EQ(map.buildPlaintext(), before);
     }
 }
@@ -253,7 +255,7 @@ TEST_F(PasswordMapParse, LegacyMarkersAreConverted)
     const std::string legacy = "nofile111\xA3\xA3\xA3" "old pw\xB0\xB0\xB0"
                                "Mail$$$bob%%%secret!!!a note===http://mail)))01/01/2020 00:00:00&&&"
                                "(((Mail???TTTInternet^=^=32@@@@\xE7\xE7" "1\r\n";
-    ASSERT_EQ(map.parsePlaintext(legacy), "old pw");
+    ASSERT_EQ(map.parsePlaintext(legacy).storedPassphrase, "old pw");
     EXPECT_EQ(map.identifier(), "111");
     const ApplicationValues mail = map.getApplication("Mail");
     EXPECT_EQ(mail.username, "bob");
@@ -273,7 +275,7 @@ TEST_F(PasswordMapParse, CurrentDataHoldingThreeDegreeBytesIsConvertedToo)
     PasswordMap source;
     source.setPassphrase("p");
     source.addApplication("A", {"u", "\xB0\xB0\xB0", "x===y", "", "", ""});
-    ASSERT_EQ(map.parsePlaintext(source.buildPlaintext()), "p");
+    ASSERT_EQ(map.parsePlaintext(source.buildPlaintext()).storedPassphrase, "p");
     const ApplicationValues converted = map.getApplication("A");
     EXPECT_EQ(converted.username, "u");
     EXPECT_EQ(converted.password, "</_PASSPHRASE><_APPLICATION>");

@@ -129,14 +129,14 @@ TEST(PlaintextParser, ReadsEveryPlaintextAsTheLiteralStepsDo)
         const std::string plaintextBefore = map.buildPlaintext();
         const std::optional<Expected> expected = readLiterally(plaintext, map.identifier());
 
-        const std::string result = map.parsePlaintext(plaintext);
+        const kestrova::LoadResult result = map.parsePlaintext(plaintext);
         if (!expected) {
-            ASSERT_EQ(result, PasswordMap::ErrorMarker) << plaintext;
+            ASSERT_FALSE(result.isRepository()) << plaintext;
             ASSERT_EQ(map.buildPlaintext(), plaintextBefore) << plaintext;
             continue;
         }
         ++repositories;
-        ASSERT_EQ(result, expected->passphrase) << plaintext;
+        ASSERT_EQ(result.storedPassphrase, expected->passphrase) << plaintext;
         ASSERT_EQ(map.passphrase(), expected->passphrase) << plaintext;
         ASSERT_EQ(map.lockFlag(), expected->lockFlag) << plaintext;
         ASSERT_EQ(map.identifier(), expected->identifier) << plaintext;

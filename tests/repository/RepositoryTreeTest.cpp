@@ -65,7 +65,7 @@ TEST(RepositoryTree, TheTreeKeepsItsAddressAcrossLoads)
     PasswordMap repository = repositoryWith(LooseTree);
     const GroupTree* shown = &repository.changeGroupTree();
     PasswordMap other = repositoryWith("Games<_IMAGE/>4<_TREE_TYPE/>1\r\n");
-    ASSERT_EQ(repository.parsePlaintext(other.buildPlaintext()), "p");
+    ASSERT_TRUE(repository.parsePlaintext(other.buildPlaintext()).records("p"));
     EXPECT_EQ(&repository.groupTree(), shown);
     EXPECT_NE(shown->findGroup("Games"), nullptr);
 }

@@ -42,7 +42,7 @@ struct TakeoverFixture {
     explicit TakeoverFixture(bool withRepository = true) : withRepository(withRepository)
     {
         repository.setPassphrase(Passphrase);
-        host.saveRepository = [this] { return repository.save(true); };
+        host.saveRepository = [this] { return repository.save(); };
     }
 
     // The sheet over the settings as they are now, shown.
@@ -230,7 +230,7 @@ private slots:
         QVERIFY(f.ok().repositorySaved);
 
         PasswordMap reread(f.repository.filePath(), Cipher::Aes);
-        QCOMPARE(reread.load(Passphrase), Passphrase);
+        QVERIFY(reread.load(Passphrase).records(Passphrase));
         QCOMPARE(reread.identifier(), f.repository.identifier());
         QVERIFY(reread.identifier() != f.identifier);
     }
