@@ -43,6 +43,7 @@ class FillerLinkHost;
 class FileDialogs;
 class KeyBoardDlg;
 class ProcessExit;
+struct CopiedField;
 
 // What the main window uses of the world around it: message boxes, file choosers, the process's
 // end, the desktop's handlers, where the settings live, the clock and the system tray.
@@ -106,13 +107,11 @@ public:
     // (seen only with a ProcessExit that returns).
     bool initialise();
 
-    // --- Commands ----------------------------------------------------------------------------
-    // Runs a menu command (command_id) or the work of a button without a menu command.
+    // --- Commands (CVelmoraDlgCommands.cpp) ------------------------------------------------------
+    // Triggers the action of menu command `commandId` (command_id); nothing for another number.
     void runCommand(int commandId);
-    // A press of icon button `buttonId`: tooltip again, then its command.
+    // Clicks icon button `buttonId` (button_id): its tooltip again, then its action.
     void pressButton(int buttonId);
-    // The command run by a button.
-    static int commandOfButton(int buttonId);
     // Timer 1: an untouched start-up login goes to the tray.
     void onStartupLoginTimer();
     // A later start of the program, or "Show" in the tray menu: the hidden start-up login comes
@@ -285,13 +284,15 @@ private:
     void askToMakeDefault(const std::string& path);
 
     // Commands
+    // Makes every command's action from the command table and binds the icon buttons to them.
     void connectCommands();
     void newApplication();
     // Copy to Clipboard: username, password, note, URL or extra field, as plain text or, with
     // clipboard protection on, as text that one paste receives.
-    void copyField(int commandId);
+    void copyField(const CopiedField& field);
     void openUrl();
     void showHelp();
+    void openMakerWebPage();
     void showRepositoryInfo();
     void toggleHidePasswordOnEdit();
     void showSoftKeyboard(CSoftKeyBoardDlg::Mode mode);

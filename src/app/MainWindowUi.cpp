@@ -180,72 +180,60 @@ void MainWindowUi::buildButtons()
     }
 }
 
-QAction* MainWindowUi::addCommand(QMenu* menu, const char* text, int commandId, const char* role)
-{
-    QAction* action = menu->addAction(QString::fromLatin1(text));
-    gui::setControlId(action, commandId, QString::fromLatin1(role));
-    actions_[commandId] = action;
-    return action;
-}
-
 void MainWindowUi::buildMenu(QMainWindow& window)
 {
     QMenuBar* bar = window.menuBar();
     gui::setControlId(bar, 133, QStringLiteral("mainMenu"));
 
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    addCommand(file, "&New", command_id::NewRepository, "newRepositoryCommand");
-    addCommand(file, "&Open", command_id::Open, "openCommand");
-    addCommand(file, "&Save", command_id::Save, "saveCommand");
-    addCommand(file, "Save &As", command_id::SaveAs, "saveAsCommand");
-    file->addSeparator();
-    addCommand(file, "Lock", command_id::Lock, "lockCommand");
-    file->addSeparator();
-    addCommand(file, "&Generate PassKey", command_id::GeneratePassKey, "generatePassKeyCommand");
-    addCommand(file, "Install to USB Memory", command_id::InstallToUsb, "installToUsbCommand");
-    file->addSeparator();
-    addCommand(file, "&Import From File", command_id::Import, "importCommand");
-    addCommand(file, "E&xport To File", command_id::Export, "exportCommand");
-    file->addSeparator();
-    addCommand(file, "&Exit", command_id::Exit, "exitCommand");
-
+    menus_[MainMenu::File] = bar->addMenu(QStringLiteral("&File"));
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    addCommand(edit, "&Repository", command_id::EditRepository, "editRepositoryCommand");
-    edit->addSeparator();
-    addCommand(edit, "&New Application", command_id::NewApplication, "newApplicationCommand");
-    addCommand(edit, "&Delete Application", command_id::DeleteApplication, "deleteApplicationCommand");
-    edit->addSeparator();
-    QMenu* copy = edit->addMenu(QStringLiteral("Copy to Clipboard"));
-    addCommand(copy, "&Username", command_id::CopyUsername, "copyUsernameCommand");
-    addCommand(copy, "Password/PIN", command_id::CopyPassword, "copyPasswordCommand");
-    addCommand(copy, "Note", command_id::CopyNote, "copyNoteCommand");
-    addCommand(copy, "Url", command_id::CopyUrl, "copyUrlCommand");
-    addCommand(copy, "Extra Password/Sensitive Data", command_id::CopyExtra, "copyExtraCommand");
-    edit->addSeparator();
-    addCommand(edit, "Find", command_id::Find, "findCommand");
+    menus_[MainMenu::Edit] = edit;
+    menus_[MainMenu::CopyToClipboard] = new QMenu(QStringLiteral("Copy to Clipboard"), edit);
+    menus_[MainMenu::View] = bar->addMenu(QStringLiteral("&View"));
+    menus_[MainMenu::Tools] = bar->addMenu(QStringLiteral("&Tools"));
+    menus_[MainMenu::Help] = bar->addMenu(QStringLiteral("&?"));
+}
 
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    addCommand(view, "Expired Passwords", command_id::ExpiredPasswords, "expiredPasswordsCommand");
-    addCommand(view, "&Log", command_id::ViewLog, "viewLogCommand");
-    addCommand(view, "Repository Info", command_id::RepositoryInfo, "repositoryInfoCommand");
-    view->addSeparator();
-    addCommand(view, "Hide Pass&word On Edit", command_id::HidePasswordOnEdit, "hidePasswordOnEditCommand")
-        ->setCheckable(true);
+QMenu* MainWindowUi::menuForNextItem(MainMenu menu, bool startsGroup)
+{
+    QMenu* target = menus_.at(menu);
+    // The submenu stands in Edit from its first item on; the separator before it goes to Edit.
+    const bool placesSubmenu = menu == MainMenu::CopyToClipboard && target->isEmpty();
+    QMenu* holder = placesSubmenu ? menus_.at(MainMenu::Edit) : target;
+    if (startsGroup)
+        holder->addSeparator();
+    if (placesSubmenu)
+        holder->addMenu(target);
+    return target;
+}
 
-    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
-    addCommand(tools, "Password &Generator", command_id::PasswordGenerator, "passwordGeneratorCommand");
-    addCommand(tools, "Password &Strength", command_id::PasswordStrength, "passwordStrengthCommand");
-    addCommand(tools, "Soft &Keyboard", command_id::SoftKeyboard, "softKeyboardCommand");
-    tools->addSeparator();
-    addCommand(tools, "New &Passphrase", command_id::NewPassphrase, "newPassphraseCommand");
-    tools->addSeparator();
-    addCommand(tools, "Options", command_id::Options, "optionsCommand");
+QAction* MainWindowUi::addCommand(MainMenu menu, bool startsGroup, const char* text, int commandId, const char* role)
+{
+    const QString caption = QString::fromLatin1(text);
+    if (menu == MainMenu::None) {
+        auto* action = new QAction(caption, client);
+        action->setObjectName(QString::fromLatin1(role));
+        return action;
+    }
+    QAction* action = menuForNextItem(menu, startsGroup)->addAction(caption);
+    gui::setControlId(action, commandId, QString::fromLatin1(role));
+    actions_[commandId] = action;
+    return action;
+}
 
-    QMenu* help = bar->addMenu(QStringLiteral("&?"));
-    addCommand(help, "&Help", command_id::Help, "helpCommand");
-    addCommand(help, "Tolvane Soft Web Page", command_id::WebPage, "webPageCommand");
-    help->addSeparator();
-    addCommand(help, "A&bout Kestrova", command_id::About, "aboutCommand");
+void MainWindowUi::bindButton(int buttonId, QAction* action)
+{
+    buttonActions_[buttonId] = action;
+    QObject::connect(button(buttonId), &QAbstractButton::clicked, action, [this, buttonId, action] {
+        resetTooltip(buttonId);
+        action->trigger();
+    });
+}
+
+QAction* MainWindowUi::buttonAction(int buttonId) const
+{
+    const auto found = buttonActions_.find(buttonId);
+    return found == buttonActions_.end() ? nullptr : found->second;
 }
 
 void MainWindowUi::layout(QSize clientSize)

@@ -26,9 +26,12 @@ class CSerializedTreeCtrl;
 
 namespace kestrova::app {
 
+// The menus of the main menu (resource 133) a command can stand in; None: no menu item.
+enum class MainMenu { None, File, Edit, CopyToClipboard, View, Tools, Help };
+
 // The controls of the main window (dialog 102) and its menu (resource 133): made with their
 // numbers, labels, colours, pictures and tooltips, and placed for a size of the client area. No
-// behaviour lives here; the window connects the controls to its commands.
+// behaviour lives here; the window makes its commands as actions here and binds the buttons to them.
 class MainWindowUi {
 public:
     // The client area the dialog template was made for (the size of the background bitmap).
@@ -48,8 +51,22 @@ public:
     static const ButtonSpec* buttonSpec(int id);
 
 
-    // Makes every control as a child of a new central widget of `window`, and the menu bar.
+    // Makes every control as a child of a new central widget of `window`, and the menu bar with
+    // its menus, still without items.
     void build(QMainWindow& window);
+
+    // A command's action with `text`. In a menu it becomes that menu's next item (after a
+    // separator when `startsGroup`), carrying `commandId` as its number; the Copy to Clipboard
+    // submenu stands in Edit where its first command comes. With MainMenu::None the action has no
+    // menu item and no number (the work of a button without a menu command).
+    QAction* addCommand(MainMenu menu, bool startsGroup, const char* text, int commandId, const char* role);
+    // Binds icon button `buttonId` to `action`: a press says the button's tooltip again, then
+    // triggers the action. The button keeps its own enabled state and a press while the action is
+    // grayed only says the tooltip: the one command ever grayed, "&Save", is grayed exactly while
+    // there is nothing to save, and the Save button stays enabled all the time.
+    void bindButton(int buttonId, QAction* action);
+    // The action a button triggers; null for a button not bound.
+    QAction* buttonAction(int buttonId) const;
 
     // Places the controls for a client area of `clientSize`: at least WideLayoutWidth wide, the
     // right panel follows the right edge and the tree and the log view grow; narrower, the
@@ -60,6 +77,7 @@ public:
     void resetTooltip(int buttonId);
     void setButtonBitmap(int buttonId, int bitmapId);
     gui::CButtonST* button(int id) const;
+    // The action of menu command `commandId`; null for a number without a menu item.
     QAction* action(int commandId) const;
     // Enables a command (menu item and, for the same command, nothing else) when this version
     // offers it; a command not offered stays disabled.
@@ -94,10 +112,12 @@ private:
     void buildForm();
     void buildButtons();
     void buildMenu(QMainWindow& window);
-    QAction* addCommand(QMenu* menu, const char* text, int commandId, const char* role);
+    QMenu* menuForNextItem(MainMenu menu, bool startsGroup);
 
     std::map<int, gui::CButtonST*> buttons_;
     std::map<int, QAction*> actions_;
+    std::map<int, QAction*> buttonActions_;
+    std::map<MainMenu, QMenu*> menus_;
 };
 
 }  // namespace kestrova::app

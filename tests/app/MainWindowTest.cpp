@@ -19,10 +19,14 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <functional>
+#include <iterator>
 
 using namespace main_window_test;
 namespace button_id = kestrova::app::button_id;
@@ -146,6 +150,110 @@ private slots:
         QCOMPARE(f.ui().button(button_id::Help)->toolTip(), QStringLiteral("Help"));
         f.ui().resetTooltip(button_id::Lock);
         QCOMPARE(f.ui().button(button_id::Lock)->toolTip(), QStringLiteral("Lock Repository"));
+    }
+
+    void theMenusHoldTheirCommandsInGroups()
+    {
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        // Items by text, "-" for a separator, a submenu's items in brackets.
+        const std::function<QString(const QMenu*)> itemsOf = [&itemsOf](const QMenu* menu) {
+            QStringList items;
+            for (const QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    items << QStringLiteral("-");
+                else if (action->menu())
+                    items << action->text() + QLatin1Char('[') + itemsOf(action->menu()) + QLatin1Char(']');
+                else
+                    items << action->text();
+            }
+            return items.join(QLatin1Char('|'));
+        };
+        QStringList menus;
+        for (const QAction* top : window.menuBar()->actions())
+            menus << top->text() + QStringLiteral(": ") + itemsOf(top->menu());
+        QCOMPARE(menus,
+                 QStringList({
+                     "&File: &New|&Open|&Save|Save &As|-|Lock|-|&Generate PassKey|Install to USB Memory|-|"
+                     "&Import From File|E&xport To File|-|&Exit",
+                     "&Edit: &Repository|-|&New Application|&Delete Application|-|Copy to Clipboard[&Username|"
+                     "Password/PIN|Note|Url|Extra Password/Sensitive Data]|-|Find",
+                     "&View: Expired Passwords|&Log|Repository Info|-|Hide Pass&word On Edit",
+                     "&Tools: Password &Generator|Password &Strength|Soft &Keyboard|-|New &Passphrase|-|Options",
+                     "&?: &Help|Tolvane Soft Web Page|-|A&bout Kestrova",
+                 }));
+        QVERIFY(f.ui().action(command_id::HidePasswordOnEdit)->isCheckable());
+        QVERIFY(!f.ui().action(command_id::Save)->isCheckable());
+    }
+
+    void everyButtonTriggersTheActionOfItsCommand()
+    {
+        StartedWindow f;
+        f.start();
+        // A button with a menu command runs that command's action, so both do the same.
+        const struct {
+            int button;
+            int command;
+        } withMenuCommand[] = {
+            {button_id::OpenRepository, command_id::Open},
+            {button_id::Save, command_id::Save},
+            {button_id::NewApplication, command_id::NewApplication},
+            {button_id::DeleteApplication, command_id::DeleteApplication},
+            {button_id::EditRepository, command_id::EditRepository},
+            {button_id::Find, command_id::Find},
+            {button_id::CopyUsername, command_id::CopyUsername},
+            {button_id::CopyPassword, command_id::CopyPassword},
+            {button_id::Generator, command_id::PasswordGenerator},
+            {button_id::Strength, command_id::PasswordStrength},
+            {button_id::SoftKeyboard, command_id::SoftKeyboard},
+            {button_id::Expired, command_id::ExpiredPasswords},
+            {button_id::GeneratePassKey, command_id::GeneratePassKey},
+            {button_id::Import, command_id::Import},
+            {button_id::Export, command_id::Export},
+            {button_id::InstallToUsb, command_id::InstallToUsb},
+            {button_id::Options, command_id::Options},
+            {button_id::Help, command_id::Help},
+        };
+        for (const auto& b : withMenuCommand) {
+            QAction* action = f.ui().action(b.command);
+            QVERIFY2(action && f.ui().buttonAction(b.button) == action, qPrintable(QString::number(b.button)));
+        }
+        // Open URL and the Lock button have actions of their own: no menu item, no number.
+        QAction* openUrl = f.ui().buttonAction(button_id::OpenUrl);
+        QAction* lockButton = f.ui().buttonAction(button_id::Lock);
+        for (QAction* own : {openUrl, lockButton}) {
+            QVERIFY(own);
+            QVERIFY(own->associatedObjects().isEmpty());
+            QCOMPARE(kestrova::gui::controlId(own), 0);
+        }
+        QVERIFY(openUrl != lockButton);
+        QVERIFY(lockButton != f.ui().action(command_id::Lock));
+
+        // No button is left unbound, and the numbers of the buttons still find the buttons.
+        int count = 0;
+        const MainWindowUi::ButtonSpec* buttons = MainWindowUi::buttonSpecs(count);
+        QCOMPARE(count, int(std::size(withMenuCommand)) + 2);
+        for (int i = 0; i < count; ++i) {
+            QVERIFY2(f.ui().buttonAction(buttons[i].id), buttons[i].role);
+            QCOMPARE(kestrova::gui::findControl<kestrova::gui::CButtonST>(f.window.get(), buttons[i].id),
+                     f.ui().button(buttons[i].id));
+        }
+    }
+
+    void aPressWhileTheSaveItemIsGrayedOnlySaysTheTooltip()
+    {
+        // "&Save" is grayed exactly while the form holds nothing to save; its button stays enabled.
+        StartedWindow f;
+        CVelmoraDlg& window = f.start();
+        const QString status = f.ui().status->text();
+        QVERIFY(!f.ui().action(command_id::Save)->isEnabled());
+        QVERIFY(f.ui().button(button_id::Save)->isEnabled());
+        f.ui().button(button_id::Save)->setToolTip(QString());
+        window.pressButton(button_id::Save);
+        QCOMPARE(f.ui().button(button_id::Save)->toolTip(), QStringLiteral("Save Repository"));
+        QVERIFY(f.dialogs.shown().empty());
+        QCOMPARE(f.ui().status->text(), status);
+        QVERIFY(!window.form().isModified());
     }
 
     void aWideWindowMovesTheRightPanelAndGrowsTreeAndLog()
