@@ -42,6 +42,7 @@ void placeInTree(PasswordMap& repository, const std::string& name, const std::st
 int createRepository(Context& context)
 {
     const std::string& path = context.args.positional[0];
+    const WriterLock lock = lockForChangeOrFail(path);
     if (std::filesystem::exists(path))
         throw CliError(FileError, path + " already exists");
     PasswordMap repository(path, context.repositoryCipher());
@@ -84,6 +85,7 @@ int showApplication(Context& context)
 
 int addApplication(Context& context)
 {
+    const WriterLock lock = lockForChangeOrFail(context.args.positional[0]);
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     const std::string& name = nameArgument(context);
     if (repository.hasApplication(name))
@@ -98,6 +100,7 @@ int addApplication(Context& context)
 
 int setApplication(Context& context)
 {
+    const WriterLock lock = lockForChangeOrFail(context.args.positional[0]);
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     const std::string& name = nameArgument(context);
     const bool isNew = !repository.hasApplication(name);
@@ -112,6 +115,7 @@ int setApplication(Context& context)
 
 int removeApplication(Context& context)
 {
+    const WriterLock lock = lockForChangeOrFail(context.args.positional[0]);
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     const std::string& name = nameArgument(context);
     if (!repository.hasApplication(name))

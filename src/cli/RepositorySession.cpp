@@ -47,6 +47,16 @@ PasswordMap openRepositoryOrFail(Context& context, const std::string& path)
     return std::move(*login.repository);
 }
 
+WriterLock lockForChangeOrFail(const std::string& path)
+{
+    WriterLock lock = WriterLock::acquire(path);
+    if (lock)
+        return lock;
+    if (lock.failure() == WriterLock::Failure::Busy)
+        throw CliError(FileError, "repository is busy: another program is saving " + path + "; try again");
+    throw CliError(FileError, "cannot make the lock file " + WriterLock::lockPathFor(path));
+}
+
 void backupBeforeChange(Context& context, PasswordMap& repository)
 {
     const RegistryInit& settings = context.settings();

@@ -2,6 +2,7 @@
 
 #include "cli/Cli.h"
 #include "repository/PasswordMap.h"
+#include "repository/WriterLock.h"
 
 namespace kestrova::cli {
 
@@ -20,6 +21,12 @@ public:
 // when the file cannot be read or the login fails; a failed login writes its warning line into
 // the repository's log first.
 PasswordMap openRepositoryOrFail(Context& context, const std::string& path);
+
+// The writer's lock of the repository at `path`, taken before a command loads it to change it and
+// held until the change is saved, so that command-line writers take turns with each other and
+// with the window. Ends the command with FileError when another writer keeps it for
+// WriterLock::DefaultWait ("repository is busy") or when the lock file cannot be made.
+WriterLock lockForChangeOrFail(const std::string& path);
 
 // The automatic backup that precedes every change of a repository file (when the settings ask
 // for one). A backup that cannot be written is reported and does not stop the change.

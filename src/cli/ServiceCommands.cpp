@@ -41,6 +41,7 @@ int importModel(Context& context)
 {
     const std::string& path = context.args.positional[0];
     const std::string& model = context.args.positional[1];
+    const WriterLock lock = lockForChangeOrFail(path);
     PasswordMap repository = openRepositoryOrFail(context, path);
     backupBeforeChange(context, repository);
     if (!repository.importTextModel(model))
@@ -61,6 +62,7 @@ int makePassKey(Context& context)
 {
     if (context.args.has("--and") && context.args.has("--or"))
         throw CliError(UsageError, "--and and --or exclude each other");
+    const WriterLock lock = lockForChangeOrFail(context.args.positional[0]);
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     PassKeyRequest request;
     request.path = context.args.positional[1];
@@ -108,6 +110,7 @@ int moveTreeNode(Context& context)
     const bool toRoot = context.args.has("--root");
     if (toRoot == (positional.size() == 3))
         throw CliError(UsageError, "give either a TARGET group or --root");
+    const WriterLock lock = lockForChangeOrFail(positional[0]);
     PasswordMap repository = openRepositoryOrFail(context, positional[0]);
     GroupTree tree = readTreeOrFail(context, repository);
 
@@ -131,6 +134,7 @@ int moveTreeNode(Context& context)
 int deleteTreeGroup(Context& context)
 {
     const std::string& group = context.args.positional[1];
+    const WriterLock lock = lockForChangeOrFail(context.args.positional[0]);
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     GroupTree tree = readTreeOrFail(context, repository);
     GroupTree::Node* node = tree.findByName(group);

@@ -1,6 +1,7 @@
 #include "repository/AutoBackup.h"
 
 #include "repository/EventLog.h"
+#include "repository/FileIO.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -148,15 +149,18 @@ std::string AutoBackup::timeStamp(std::time_t time)
     return stamp;
 }
 
-BackupResult backupRepository(PasswordMap& repository, const BackupSettings& settings, WallClock clock)
+BackupResult backupRepository(const PasswordMap& repository, const BackupSettings& settings, WallClock clock)
 {
     BackupResult result;
     if (repository.filePath().empty() || settings.numBackups <= 0 || settings.backupPath.empty())
         return result;
+    const std::optional<std::string> onDisk = readWholeFile(repository.filePath());
+    if (!onDisk)
+        return result;
     const AutoBackup backup(repository.filePath(), std::move(clock));
     result.made = true;
     result.target = inFolder(settings.backupPath, backup.makeBackupName());
-    result.written = repository.saveTo(result.target);
+    result.written = writeFileAtomically(result.target, *onDisk);
     backup.pruneBackups(settings.backupPath, settings.numBackups);
     return result;
 }

@@ -58,12 +58,13 @@ struct BackupResult {
     std::string target;    // the backup file
 };
 
-// The backup step before a change is committed: writes the in-memory repository (same
-// passphrase and cipher as the next save) to a new backup file and prunes the series to
+// The backup step before a change is committed: copies the repository file as it is on disk
+// (which holds what any other writer saved last) to a new backup file and prunes the series to
 // `numBackups` copies, the new one among them. Nothing is attempted for a repository without a
-// path, with backup off, or without a backup folder. The status line shows
+// path or without a file yet, with backup off, or without a backup folder. The status line shows
 // BackupSavedStatus + target.
-BackupResult backupRepository(PasswordMap& repository, const BackupSettings& settings, WallClock clock = systemTime);
+BackupResult backupRepository(const PasswordMap& repository, const BackupSettings& settings,
+                              WallClock clock = systemTime);
 
 inline constexpr const char* BackupSavedStatus = "Backup Repository Saved in ";
 

@@ -1,6 +1,7 @@
 #include "repository/EventLog.h"
 
 #include "repository/FileIO.h"
+#include "repository/WriterLock.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -70,6 +71,10 @@ bool EventLog::append(const std::string& message)
     if (filePath_.empty() || !cipher_ || characterCount(message) > MaxMessageLength)
         return false;
     try {
+        // The whole log is read and written again: writers of the same log (the window, command
+        // lines) take turns, or one of two lines would be lost. A lock that cannot be had does
+        // not cost the line: it is written all the same.
+        const WriterLock lock = WriterLock::acquire(filePath_);
         const std::string line = "[" + timeStamp(clock_ ? clock_() : systemTime()) + "] " + message + "\r\n";
         const std::string text = readAll() + line;
         if (!cipher_->encryptToFile(passphrase_, text)) {

@@ -69,7 +69,38 @@ void syncFolder(const std::string& folder)
     }
 }
 
+// A temporary file's name must stay within the file name limit of 255 bytes.
+constexpr std::size_t MaxNameInPrefix = 200;
+
 }  // namespace
+
+std::string temporaryPrefix(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    return "." + name.substr(0, MaxNameInPrefix) + ".tmp-";
+}
+
+int removeStaleTemporaries(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::path target(path);
+    if (std::filesystem::exists(target, error))
+        target = std::filesystem::canonical(target, error);
+    if (error || target.filename().empty())
+        return 0;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    const std::string prefix = temporaryPrefix(target.string());
+    // The random part of a temporary name is six characters (mkstemp).
+    const std::size_t nameLength = prefix.size() + 6;
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == nameLength && name.starts_with(prefix) && it->is_regular_file(error) &&
+            std::filesystem::remove(it->path(), error))
+            ++removed;
+    }
+    return removed;
+}
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode)
 {
@@ -87,8 +118,7 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, mode
             return false;
     }
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    // A short name of its own, so that a target whose name is near the length limit still works.
-    std::string temporary = (folder / ".kestrova-XXXXXX").string();
+    std::string temporary = (folder / (temporaryPrefix(target.string()) + "XXXXXX")).string();
 
     int fd = ::mkstemp(temporary.data());
     if (fd < 0)

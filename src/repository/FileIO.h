@@ -13,9 +13,18 @@ bool canOpenForReading(const std::string& path);
 std::optional<std::string> readWholeFile(const std::string& path);
 
 // Replaces `path` with `bytes` without ever leaving a half-written file behind: the bytes go to
-// a temporary file in the same folder, which is flushed to disk and then renamed over the target.
-// The file gets the given permission bits. On failure the old file is untouched and the result
-// is false.
+// a temporary file in the same folder, named after the target (see temporaryPrefix), which is
+// flushed to disk and then renamed over the target. The file gets the given permission bits. On
+// failure the old file is untouched and the result is false.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, mode_t mode = 0600);
+
+// The start of the names of the temporary files that writeFileAtomically makes for `path`:
+// "." + its file name (cut short when very long) + ".tmp-".
+std::string temporaryPrefix(const std::string& path);
+
+// Removes the temporary files a killed writer of `path` left behind. Only a writer that holds the
+// file's writer lock (WriterLock.h) may call it: then no other writer's temporary file is live.
+// The number of files removed.
+int removeStaleTemporaries(const std::string& path);
 
 }  // namespace kestrova

@@ -184,12 +184,34 @@ TEST_F(Backups, SameSecondReplacesTheBackup)
     const auto first = kestrova::backupRepository(repository, {backupFolder + "/", 5}, [] { return June3; });
     EXPECT_EQ(first.target, backupFolder + "/Backup Family_Jun 03 16-43-41 2009.kvf");
     repository.addApplication("Bank", {"ann", "1234", "", "", "", ""});
+    ASSERT_TRUE(repository.save());
     const auto second = kestrova::backupRepository(repository, {backupFolder, 5}, [] { return June3; });
     EXPECT_EQ(second.target, first.target);
     EXPECT_EQ(filesIn(backupFolder).size(), 1u);
     PasswordMap copy(second.target, Cipher::TripleDes);
     EXPECT_TRUE(copy.load("secret").records("secret"));
     EXPECT_EQ(copy.entryCount(), 2);
+}
+
+TEST_F(Backups, TheBackupHoldsTheFileAsOnDiskNotTheUnsavedChanges)
+{
+    // Another writer saved last: the backup must hold its content, which the next save replaces.
+    PasswordMap other(repository.filePath(), Cipher::TripleDes);
+    ASSERT_TRUE(other.load("secret").records("secret"));
+    other.addApplication("Saved elsewhere", {"u", "p", "", "", "", ""});
+    ASSERT_TRUE(other.save());
+    repository.addApplication("Unsaved", {"u", "p", "", "", "", ""});
+
+    const auto backup = kestrova::backupRepository(repository, {backupFolder, 5}, [] { return June3; });
+    ASSERT_TRUE(backup.written);
+    PasswordMap copy(backup.target, Cipher::TripleDes);
+    ASSERT_TRUE(copy.load("secret").records("secret"));
+    EXPECT_TRUE(copy.hasApplication("Saved elsewhere"));
+    EXPECT_FALSE(copy.hasApplication("Unsaved"));
+
+    // A repository whose file does not exist yet has nothing to back up.
+    PasswordMap unsaved(backupFolder + "/../New.kvf", Cipher::TripleDes);
+    EXPECT_FALSE(kestrova::backupRepository(unsaved, {backupFolder, 5}, [] { return June3; }).made);
 }
 
 TEST_F(Backups, AnOpenBackupJoinsItsSeriesAndIsNeverPruned)
