@@ -86,6 +86,8 @@ public:
     // Takes every favourite named `name` out.
     void removeFavourite(const std::string& name);
     std::string_view lastSerialisation() const { return lastSerialisation_; }
+    // The whole plaintext last loaded or saved (or built by an export), shared, not copied.
+    std::shared_ptr<const std::string> serialisedText() const { return serialisedText_; }
     void setLastSerialisation(std::string text);
     int entryCount() const { return static_cast<int>(table_.size()); }
 
