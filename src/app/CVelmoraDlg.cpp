@@ -61,6 +61,8 @@ CVelmoraDlg::CVelmoraDlg(MainWindowServices services, QWidget* parent)
     startupLoginTimer_.setInterval(StartupLoginMilliseconds);
     connect(&startupLoginTimer_, &QTimer::timeout, this, &CVelmoraDlg::onStartupLoginTimer);
     connect(&lock_, &LockController::trayLockDue, this, &CVelmoraDlg::onTrayLockTimer);
+    connect(&fileWatcher_, &QFileSystemWatcher::fileChanged, this, &CVelmoraDlg::onRepositoryFileChanged);
+    connect(&fileWatcher_, &QFileSystemWatcher::directoryChanged, this, &CVelmoraDlg::onRepositoryFileChanged);
     connect(&lock_, &LockController::inactivityDetected, this, [this] {
         log("Detected User Inactivity");
         lockRepository();
@@ -239,11 +241,7 @@ bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bo
     }
     makeAutomaticBackup();
     ui_.setStatus(translated("Repository Saved."));
-    if (!repository_->save()) {
-        services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
-        return false;
-    }
-    return true;
+    return writeRepository();
 }
 
 bool CVelmoraDlg::chooseNewRepositoryPath()
@@ -409,6 +407,8 @@ void CVelmoraDlg::unlock()
         concealContents(false);
         tray_.setIcon(main_picture::WindowIcon);
         restoreFromTray();
+        // What another writer saved while the window was locked shows now.
+        onRepositoryFileChanged();
     } catch (const ProcessExitRequested&) {
         throw;
     } catch (const std::exception&) {

@@ -9,7 +9,9 @@
 #include "controls/CSystemTray.h"
 #include "fillerlink/AutoFillerIE.h"
 #include "repository/EventLog.h"
+#include "repository/KnownFileState.h"
 #include "repository/Login.h"
+#include "repository/WriterLock.h"
 #include "settings/RegistryInit.h"
 #include "settings/SettingsLocations.h"
 #include "controls/ApplicationList.h"
@@ -18,11 +20,13 @@
 #include "tools/gui/ListAppDlg.h"
 #include "tools/gui/PasswordGeneratorDlg.h"
 
+#include <QFileSystemWatcher>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,7 +200,8 @@ public:
     bool backUpAndSaveRepository() override;
 
     // --- The PassKey generation's requests ------------------------------------------------------
-    void prepareRepositorySave() override;
+    bool prepareRepositorySave() override;
+    void finishRepositorySave() override { endRepositoryWrite(); }
     void showStatus(const QString& text) override;
 
     // --- State -----------------------------------------------------------------------------------
@@ -283,6 +288,25 @@ private:
     // When no default repository is set, asks whether `path` becomes it.
     void askToMakeDefault(const std::string& path);
 
+    // Sharing the repository file with other writers (CVelmoraDlgSharedFile.cpp)
+    // Takes the writer's turn for the repository's file and merges what another writer saved
+    // there since the window last loaded or saved it. False, after saying why, when the turn
+    // cannot be had or the changed file no longer opens with the passphrase: nothing is written.
+    bool beginRepositoryWrite();
+    // The write is over: the file as it is now becomes the known state, and the turn ends.
+    void endRepositoryWrite();
+    // The repository's file as just loaded or saved becomes the known state, and is watched.
+    void rememberRepositoryFile();
+    void watchRepositoryFile();
+    // Merges the changed file into the repository (the turn held) and says what it merged.
+    enum class DiskMerge { Merged, DoesNotOpen };
+    DiskMerge mergeFromDisk();
+    void showMergedRepository();
+    // The watcher saw the file or its folder change: another writer's save is merged at once
+    // unless the form holds unsaved edits (then at their save) or the window is locked (then
+    // after the unlock).
+    void onRepositoryFileChanged();
+
     // Commands
     // Makes every command's action from the command table and binds the icon buttons to them.
     void connectCommands();
@@ -336,6 +360,10 @@ private:
     std::string commandLinePath_;
 
     LockController lock_;
+    KnownFileState knownFile_;
+    QFileSystemWatcher fileWatcher_;
+    // Held from beginRepositoryWrite to endRepositoryWrite.
+    std::optional<WriterLock> writeTurn_;
     std::unique_ptr<FillerLinkHost> fillerHost_;
     std::unique_ptr<fillerlink::AutoFillerIE> autoFiller_;
 };

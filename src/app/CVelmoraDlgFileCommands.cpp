@@ -57,7 +57,11 @@ void CVelmoraDlg::refuseEmptyPassphrase(const char* logLine)
 
 bool CVelmoraDlg::writeRepository()
 {
-    if (repository_->save())
+    if (!beginRepositoryWrite())
+        return false;
+    const bool saved = repository_->save();
+    endRepositoryWrite();
+    if (saved)
         return true;
     services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
     return false;
@@ -155,11 +159,14 @@ void CVelmoraDlg::saveRepositoryAs()
         return;
     }
     ui_.setStatus(translated("Repository saved as ") + gui::fromStoredText(path));
+    // The copy's file may be shared too: its writers take turns with this one.
+    const WriterLock turn = WriterLock::acquire(path);
     if (!repository_->saveTo(path)) {
         services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
         return;
     }
     repository_->setPathAndCipher(path, repository_->cipher());
+    rememberRepositoryFile();
     EventLog::instance().openForRepository(path);
     form_->clearCurrentValues();
     form_->clear();

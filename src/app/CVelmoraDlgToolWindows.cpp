@@ -51,6 +51,7 @@ void CVelmoraDlg::adoptRepository(std::unique_ptr<PasswordMap> repository)
     if (finder_)
         finder_->setRepository(repository_.get());
     showRepositoryTree();
+    rememberRepositoryFile();
 }
 
 void CVelmoraDlg::showGenerator()
@@ -145,9 +146,10 @@ void CVelmoraDlg::showInstallToRemovableDrive()
     dialog.exec();
 }
 
-void CVelmoraDlg::prepareRepositorySave()
+bool CVelmoraDlg::prepareRepositorySave()
 {
     makeAutomaticBackup();
+    return beginRepositoryWrite();
 }
 
 void CVelmoraDlg::showStatus(const QString& text)

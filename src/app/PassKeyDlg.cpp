@@ -131,8 +131,10 @@ void PassKeyDlg::onGenerate()
         reportFailure(PassKeyGeneration::Status::InvalidFileName);
         return;
     }
-    host_.prepareRepositorySave();
+    if (!host_.prepareRepositorySave())
+        return;
     const PassKeyGeneration generation = generatePassKey(repository_, passKey, volumes_);
+    host_.finishRepositorySave();
     if (generation.status != PassKeyGeneration::Status::Generated) {
         reportFailure(generation.status);
         return;

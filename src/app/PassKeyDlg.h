@@ -24,10 +24,12 @@ class UserDialogs;
 class PassKeyHost {
 public:
     virtual ~PassKeyHost() = default;
-    // The repository is about to be written with its new PassKey state: the automatic backup of
-    // the repository as it stands, and whatever the window keeps of it apart (the group tree)
-    // goes into it, as for every save of the window.
-    virtual void prepareRepositorySave() = 0;
+    // The repository is about to be written with its new PassKey state: the automatic backup,
+    // and the writer's turn for its file as for every save of the window. False when nothing may
+    // be written (the window has said why).
+    virtual bool prepareRepositorySave() = 0;
+    // The write is over, done or not: the turn ends.
+    virtual void finishRepositorySave() = 0;
     // A text for the status line.
     virtual void showStatus(const QString& text) = 0;
 };

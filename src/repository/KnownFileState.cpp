@@ -67,14 +67,19 @@ void KnownFileState::forget()
     content_.reset();
 }
 
-bool KnownFileState::changedOnDisk() const
+bool KnownFileState::touchedOnDisk() const
 {
     if (!fingerprint_)
         return false;
     const std::optional<FileIdentity> identity = identityOf(path_);
-    if (!identity)
-        return true;
-    if (!(*identity == identityPart(*fingerprint_)))
+    return !identity || !(*identity == identityPart(*fingerprint_));
+}
+
+bool KnownFileState::changedOnDisk() const
+{
+    if (!fingerprint_)
+        return false;
+    if (touchedOnDisk())
         return true;
     // Same identity, size and time: only the bytes can tell a rewrite within the clock's step.
     const std::optional<FileFingerprint> now = FileFingerprint::of(path_);

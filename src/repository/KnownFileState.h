@@ -39,6 +39,9 @@ public:
     // Whether the file is no longer the one remembered: replaced, written, or gone. A file that
     // keeps its identity, size and time is read and its digest compared.
     bool changedOnDisk() const;
+    // The cheaper half of that: whether the file was replaced, written (new size or time) or
+    // removed, without reading it.
+    bool touchedOnDisk() const;
 
     // The remembered content as a repository (an empty one when nothing is known).
     PasswordMap base() const;

@@ -50,14 +50,17 @@ class RecordingHost : public PassKeyHost {
 public:
     explicit RecordingHost(PasswordMap& repository) : repository_(repository) {}
 
-    void prepareRepositorySave() override
+    bool prepareRepositorySave() override
     {
         ++preparations;
         repository_.setTreeText(TreeText);
+        return true;
     }
+    void finishRepositorySave() override { ++finishes; }
     void showStatus(const QString& text) override { statuses.push_back(text); }
 
     int preparations = 0;
+    int finishes = 0;
     QStringList statuses;
 
 private:
@@ -258,6 +261,7 @@ private slots:
         QCOMPARE(stored.identifier(), identifier);
         QCOMPARE(stored.treeText(), TreeText);
         QCOMPARE(f.host->preparations, 1);
+        QCOMPARE(f.host->finishes, 1);
 
         if (andMode) {
             QCOMPARE(f.login(Passphrase, f.material(target)), "");
