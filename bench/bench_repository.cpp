@@ -1,8 +1,11 @@
 // Saving and loading repositories of growing size, with the bare decryption of the same file as
-// the baseline a load is measured against.
+// the baseline a load is measured against, and the window's save in its writer's turn (lock,
+// check of the file on disk, save, the file remembered) against the bare save.
 
 #include "repository/Encrypt.h"
+#include "repository/KnownFileState.h"
 #include "repository/PasswordMap.h"
+#include "repository/WriterLock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +77,25 @@ void BM_Save(benchmark::State& state)
         benchmark::DoNotOptimize(map.save());
 }
 
+void BM_SaveInWritersTurn(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int type = static_cast<int>(state.range(1));
+    const std::string path = folder() + "/shared.kvf";
+    PasswordMap map = makeRepository(path, type, count);
+    if (!map.save())
+        state.SkipWithError("cannot write the repository");
+    kestrova::KnownFileState known;
+    known.remember(path, map.serialisedText());
+    for (auto _ : state) {
+        const kestrova::WriterLock turn = kestrova::WriterLock::acquire(path);
+        if (!turn || known.changedOnDisk())
+            state.SkipWithError("the file changed under the benchmark");
+        benchmark::DoNotOptimize(map.save());
+        known.remember(path, map.serialisedText());
+    }
+}
+
 void BM_Load(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -108,5 +130,6 @@ void sizesAndCiphers(benchmark::internal::Benchmark* benchmark)
 }  // namespace
 
 BENCHMARK(BM_Save)->Apply(sizesAndCiphers);
+BENCHMARK(BM_SaveInWritersTurn)->Apply(sizesAndCiphers);
 BENCHMARK(BM_Load)->Apply(sizesAndCiphers);
 BENCHMARK(BM_DecryptOnly)->Apply(sizesAndCiphers);

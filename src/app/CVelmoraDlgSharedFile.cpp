@@ -129,10 +129,8 @@ void CVelmoraDlg::onRepositoryFileChanged()
     // A file renamed over the watched one ends its watch: it starts again on the new file.
     if (knownFile_.isKnown() && fileWatcher_.files().isEmpty() && canOpenForReading(knownFile_.path()))
         fileWatcher_.addPath(gui::fromStoredText(knownFile_.path()));
-    // Only a file that was replaced or written counts here (other files of the folder change too);
-    // a write that kept size and time is found by the full check of the next save.
     if (!repository_ || !knownFile_.isKnown() || knownFile_.path() != repository_->filePath() || writeTurn_ ||
-        !canOpenForReading(knownFile_.path()) || !knownFile_.touchedOnDisk())
+        !canOpenForReading(knownFile_.path()) || !knownFile_.changedOnDisk())
         return;
     // Unsaved edits are merged at their save; a locked or concealed window merges after the unlock.
     if (isLocked() || isConcealed() || isLoginDialogOpen() || form_->isModified())

@@ -2,55 +2,46 @@
 
 #include "repository/FileIO.h"
 
-#include <crypto++/filters.h>
-#include <crypto++/sha.h>
+#include <functional>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace kestrova {
 namespace {
 
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedNanoseconds = 0;
+std::int64_t nanoseconds(const struct timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
 
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identityOf(const std::string& path)
+// The identity and times of the file; nothing when it is not there.
+std::optional<FileFingerprint> statusOf(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::int64_t>(info.st_size),
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-std::string sha256Of(const std::string& bytes)
-{
-    std::string digest;
-    CryptoPP::SHA256 hash;
-    CryptoPP::StringSource(bytes, true, new CryptoPP::HashFilter(hash, new CryptoPP::StringSink(digest)));
-    return digest;
-}
-
-FileIdentity identityPart(const FileFingerprint& fingerprint)
-{
-    return {fingerprint.device, fingerprint.inode, fingerprint.size, fingerprint.modifiedNanoseconds};
+    FileFingerprint fingerprint;
+    fingerprint.device = static_cast<std::uint64_t>(info.st_dev);
+    fingerprint.inode = static_cast<std::uint64_t>(info.st_ino);
+    fingerprint.size = static_cast<std::int64_t>(info.st_size);
+    fingerprint.modifiedNanoseconds = nanoseconds(info.st_mtim);
+    fingerprint.changedNanoseconds = nanoseconds(info.st_ctim);
+    return fingerprint;
 }
 
 }  // namespace
 
 std::optional<FileFingerprint> FileFingerprint::of(const std::string& path)
 {
-    const std::optional<FileIdentity> identity = identityOf(path);
+    std::optional<FileFingerprint> fingerprint = statusOf(path);
+    if (!fingerprint || fingerprint->size >= DigestLimit)
+        return fingerprint;
     const std::optional<std::string> bytes = readWholeFile(path);
-    if (!identity || !bytes)
+    if (!bytes)
         return std::nullopt;
-    return FileFingerprint{identity->device, identity->inode, identity->size, identity->modifiedNanoseconds,
-                           sha256Of(*bytes)};
+    // Not a defence against an attacker (who could write anything): a check against accident.
+    fingerprint->digest = std::hash<std::string_view>{}(*bytes);
+    return fingerprint;
 }
 
 void KnownFileState::remember(const std::string& path, std::shared_ptr<const std::string> content)
@@ -67,21 +58,19 @@ void KnownFileState::forget()
     content_.reset();
 }
 
-bool KnownFileState::touchedOnDisk() const
-{
-    if (!fingerprint_)
-        return false;
-    const std::optional<FileIdentity> identity = identityOf(path_);
-    return !identity || !(*identity == identityPart(*fingerprint_));
-}
-
 bool KnownFileState::changedOnDisk() const
 {
     if (!fingerprint_)
         return false;
-    if (touchedOnDisk())
+    const std::optional<FileFingerprint> status = statusOf(path_);
+    if (!status)
         return true;
-    // Same identity, size and time: only the bytes can tell a rewrite within the clock's step.
+    FileFingerprint remembered = *fingerprint_;
+    remembered.digest.reset();
+    if (!(*status == remembered))
+        return true;
+    if (!fingerprint_->digest)
+        return false;
     const std::optional<FileFingerprint> now = FileFingerprint::of(path_);
     return !now || now->digest != fingerprint_->digest;
 }

@@ -9,14 +9,24 @@
 
 namespace kestrova {
 
-// A file's identity and content as seen at one moment: device and inode, size, modification time
-// and a SHA-256 digest of its bytes.
+// A file's identity and content as seen at one moment: device and inode, size, modification and
+// status change times, and for files below DigestLimit a digest of its bytes.
+//
+// Every change of a file moves its status change time, which no program can set back, and a
+// writer that replaces the file gives it a new inode. The times go in steps of the kernel's clock
+// (a few milliseconds), so only a write within the same step as the one remembered, in place and
+// of the same size, keeps all of these; the digest covers that for small files. A larger file
+// cannot be read, changed and written again within one step, so reading it whole to digest it on
+// every save would cost time for nothing.
 struct FileFingerprint {
+    static constexpr std::int64_t DigestLimit = 4 * 1024 * 1024;
+
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNanoseconds = 0;
-    std::string digest;
+    std::int64_t changedNanoseconds = 0;
+    std::optional<std::uint64_t> digest;
 
     // The file at `path` now; nothing when it cannot be read.
     static std::optional<FileFingerprint> of(const std::string& path);
@@ -36,12 +46,8 @@ public:
     bool isKnown() const { return fingerprint_.has_value(); }
     const std::string& path() const { return path_; }
 
-    // Whether the file is no longer the one remembered: replaced, written, or gone. A file that
-    // keeps its identity, size and time is read and its digest compared.
+    // Whether the file is no longer the one remembered: replaced, written, or gone.
     bool changedOnDisk() const;
-    // The cheaper half of that: whether the file was replaced, written (new size or time) or
-    // removed, without reading it.
-    bool touchedOnDisk() const;
 
     // The remembered content as a repository (an empty one when nothing is known).
     PasswordMap base() const;

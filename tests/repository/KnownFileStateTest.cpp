@@ -67,7 +67,7 @@ TEST(KnownFileState, TellsEveryWayAnotherWriterCanChangeTheFile)
     known.remember(path, repository.serialisedText());
     EXPECT_FALSE(known.changedOnDisk());
 
-    // Written in place within the clock's step: only the digest tells.
+    // Written in place, its modification time set back: the status change time tells.
     rewriteInPlaceKeepingTheTime(path);
     EXPECT_TRUE(known.changedOnDisk());
 
