@@ -150,7 +150,7 @@ public:
     }
 
 private:
-    Node* resultParentFor(const GroupPath& path) { return findGroupAt(result_.root(), path); }
+    Node* resultGroupAt(const GroupPath& path) { return findGroupAt(result_.root(), path); }
 
     // Groups at a path that base lacks go under the group of their parent's path, else to the
     // top level.
@@ -159,10 +159,10 @@ private:
         const std::set<GroupPath> inBase = groupPathsOf(base_);
         std::set<GroupPath> added;
         for (const GroupEntry& group : groupsOf(theirs_)) {
-            if (inBase.count(group.path) || resultParentFor(group.path) || !added.insert(group.path).second)
+            if (inBase.count(group.path) || resultGroupAt(group.path) || !added.insert(group.path).second)
                 continue;
             const GroupPath parentPath(group.path.begin(), group.path.end() - 1);
-            result_.insert(resultParentFor(parentPath), group.path.back(), group.node->image, GroupTree::Kind::Group);
+            result_.insert(resultGroupAt(parentPath), group.path.back(), group.node->image, GroupTree::Kind::Group);
         }
     }
 
@@ -183,7 +183,7 @@ private:
             if (!baseNode || !mineNode || !resultNode || samePlace(theirsNode, *baseNode) ||
                 !samePlace(*mineNode, *baseNode))
                 return;
-            if (Node* target = resultParentFor(pathAbove(theirsNode)))
+            if (Node* target = resultGroupAt(pathAbove(theirsNode)))
                 result_.moveNode(resultNode, target);
         });
     }
@@ -211,7 +211,7 @@ private:
         for (auto it = baseGroups.rbegin(); it != baseGroups.rend(); ++it) {
             if (inTheirs.count(it->path))
                 continue;
-            Node* group = resultParentFor(it->path);
+            Node* group = resultGroupAt(it->path);
             if (!group || !group->children.empty())
                 continue;
             Node& owner = group->parent ? *group->parent : result_.root();
@@ -234,7 +234,7 @@ private:
             const Node* model = fromTheirs.count(name) ? (theirsNode ? theirsNode : mineNode)
                                                        : (mineNode ? mineNode : theirsNode);
             if (model)
-                result_.insert(resultParentFor(pathAbove(*model)), name, model->image, GroupTree::Kind::Application);
+                result_.insert(resultGroupAt(pathAbove(*model)), name, model->image, GroupTree::Kind::Application);
         }
     }
 
