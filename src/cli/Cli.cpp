@@ -63,15 +63,6 @@ Arguments parseCommandArguments(const Command& command, const std::vector<std::s
     return args;
 }
 
-Cipher parseCipher(const std::string& name)
-{
-    if (name == "aes")
-        return Cipher::Aes;
-    if (name == "tripledes")
-        return Cipher::TripleDes;
-    throw CliError(UsageError, "unknown cipher '" + name + "' (aes or tripledes)");
-}
-
 // Reads one line from a terminal without showing what is typed.
 std::string readHiddenLine(std::istream& in, std::ostream& err)
 {
@@ -95,6 +86,15 @@ std::string readHiddenLine(std::istream& in, std::ostream& err)
 }
 
 }  // namespace
+
+Cipher parseCipher(const std::string& name)
+{
+    if (name == "aes")
+        return Cipher::Aes;
+    if (name == "tripledes")
+        return Cipher::TripleDes;
+    throw CliError(UsageError, "unknown cipher '" + name + "' (aes or tripledes)");
+}
 
 void StreamReporter::report(const Report& report)
 {
@@ -139,7 +139,7 @@ Cipher Context::repositoryCipher()
 std::vector<Command> allCommands()
 {
     std::vector<Command> commands = repositoryCommands();
-    for (auto group : {serviceCommands, toolCommands})
+    for (auto group : {mergeCommands, serviceCommands, toolCommands})
         for (Command& command : group())
             commands.push_back(std::move(command));
     return commands;

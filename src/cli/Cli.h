@@ -96,6 +96,9 @@ struct Command {
     std::function<int(Context&)> run;
 };
 
+// The cipher named on the command line: "aes" or "tripledes"; a usage error for any other name.
+Cipher parseCipher(const std::string& name);
+
 // Every command of the tool, in the order the usage lists them.
 std::vector<Command> allCommands();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -56,11 +57,27 @@ NodeType* findGroupAt(NodeType& top, const GroupPath& path)
     return current;
 }
 
-// The first node in pre-order of every application name.
-template <typename NodeType>
-std::unordered_map<std::string, NodeType*> firstApplicationNodes(NodeType& top)
+// Whether two nodes lie in groups of the same path; no path is built, as this runs for every
+// application of trees that may hold a hundred thousand.
+bool samePlace(const Node& one, const Node& other)
 {
-    std::unordered_map<std::string, NodeType*> nodes;
+    const Node* a = one.parent;
+    const Node* b = other.parent;
+    for (; a && b; a = a->parent, b = b->parent)
+        if (a->text != b->text)
+            return false;
+    return !a && !b;
+}
+
+// The first node in pre-order of every application name. The keys view the nodes' texts, so the
+// index lasts as long as no indexed node is removed or renamed.
+template <typename NodeType>
+using NodeIndex = std::unordered_map<std::string_view, NodeType*>;
+
+template <typename NodeType>
+NodeIndex<NodeType> firstApplicationNodes(NodeType& top)
+{
+    NodeIndex<NodeType> nodes;
     visitPreOrder(top, [&nodes](NodeType& node) {
         if (node.isApplication())
             nodes.emplace(node.text, &node);
@@ -69,7 +86,7 @@ std::unordered_map<std::string, NodeType*> firstApplicationNodes(NodeType& top)
 }
 
 template <typename NodeType>
-NodeType* lookUp(const std::unordered_map<std::string, NodeType*>& nodes, const std::string& name)
+NodeType* lookUp(const NodeIndex<NodeType>& nodes, std::string_view name)
 {
     const auto found = nodes.find(name);
     return found == nodes.end() ? nullptr : found->second;
@@ -118,6 +135,8 @@ public:
         const bool theirsChanged = applyTheirsChanges && theirs_.writeTreeText() != baseText;
         const bool bothChanged = mineChanged && theirsChanged;
         result_ = theirsChanged && !mineChanged ? theirs_ : mine_;
+        mineNodes_ = firstApplicationNodes(mine_.root());
+        theirsNodes_ = firstApplicationNodes(theirs_.root());
         if (bothChanged) {
             addGroupsTheirsAdded();
             followMovesOfTheirs();
@@ -131,7 +150,7 @@ public:
     }
 
 private:
-    Node* resultParentFor(const GroupPath& path) { return findGroupAt(result_.root(), path); }
+    Node* resultGroupAt(const GroupPath& path) { return findGroupAt(result_.root(), path); }
 
     // Groups at a path that base lacks go under the group of their parent's path, else to the
     // top level.
@@ -140,10 +159,10 @@ private:
         const std::set<GroupPath> inBase = groupPathsOf(base_);
         std::set<GroupPath> added;
         for (const GroupEntry& group : groupsOf(theirs_)) {
-            if (inBase.count(group.path) || resultParentFor(group.path) || !added.insert(group.path).second)
+            if (inBase.count(group.path) || resultGroupAt(group.path) || !added.insert(group.path).second)
                 continue;
             const GroupPath parentPath(group.path.begin(), group.path.end() - 1);
-            result_.insert(resultParentFor(parentPath), group.path.back(), group.node->image, GroupTree::Kind::Group);
+            result_.insert(resultGroupAt(parentPath), group.path.back(), group.node->image, GroupTree::Kind::Group);
         }
     }
 
@@ -152,24 +171,19 @@ private:
     void followMovesOfTheirs()
     {
         const auto baseNodes = firstApplicationNodes(base_.root());
-        const auto mineNodes = firstApplicationNodes(mine_.root());
-        const auto theirsNodes = firstApplicationNodes(theirs_.root());
         const auto resultNodes = firstApplicationNodes(result_.root());
         // Theirs' pre-order keeps the moves, and so the order inside the target groups, the same
         // from run to run.
         visitPreOrder(theirs_.root(), [&](const Node& theirsNode) {
-            if (!theirsNode.isApplication() || lookUp(theirsNodes, theirsNode.text) != &theirsNode)
+            if (!theirsNode.isApplication() || lookUp(theirsNodes_, theirsNode.text) != &theirsNode)
                 return;
             const Node* baseNode = lookUp(baseNodes, theirsNode.text);
-            const Node* mineNode = lookUp(mineNodes, theirsNode.text);
+            const Node* mineNode = lookUp(mineNodes_, theirsNode.text);
             Node* resultNode = lookUp(resultNodes, theirsNode.text);
-            if (!baseNode || !mineNode || !resultNode)
+            if (!baseNode || !mineNode || !resultNode || samePlace(theirsNode, *baseNode) ||
+                !samePlace(*mineNode, *baseNode))
                 return;
-            const GroupPath from = pathAbove(*baseNode);
-            const GroupPath to = pathAbove(theirsNode);
-            if (to == from || pathAbove(*mineNode) != from)
-                return;
-            if (Node* target = resultParentFor(to))
+            if (Node* target = resultGroupAt(pathAbove(theirsNode)))
                 result_.moveNode(resultNode, target);
         });
     }
@@ -197,7 +211,7 @@ private:
         for (auto it = baseGroups.rbegin(); it != baseGroups.rend(); ++it) {
             if (inTheirs.count(it->path))
                 continue;
-            Node* group = resultParentFor(it->path);
+            Node* group = resultGroupAt(it->path);
             if (!group || !group->children.empty())
                 continue;
             Node& owner = group->parent ? *group->parent : result_.root();
@@ -210,19 +224,17 @@ private:
     void placeApplicationsWithoutNode()
     {
         const auto resultNodes = firstApplicationNodes(result_.root());
-        const auto mineNodes = firstApplicationNodes(mine_.root());
-        const auto theirsNodes = firstApplicationNodes(theirs_.root());
         const std::unordered_set<std::string> fromTheirs(decisions_.takenFromTheirs.begin(),
                                                          decisions_.takenFromTheirs.end());
         for (const std::string& name : decisions_.applications) {
             if (resultNodes.count(name))
                 continue;
-            const Node* mineNode = lookUp(mineNodes, name);
-            const Node* theirsNode = lookUp(theirsNodes, name);
+            const Node* mineNode = lookUp(mineNodes_, name);
+            const Node* theirsNode = lookUp(theirsNodes_, name);
             const Node* model = fromTheirs.count(name) ? (theirsNode ? theirsNode : mineNode)
                                                        : (mineNode ? mineNode : theirsNode);
             if (model)
-                result_.insert(resultParentFor(pathAbove(*model)), name, model->image, GroupTree::Kind::Application);
+                result_.insert(resultGroupAt(pathAbove(*model)), name, model->image, GroupTree::Kind::Application);
         }
     }
 
@@ -233,9 +245,8 @@ private:
         if (decisions_.conflictCopies.empty())
             return;
         const auto resultNodes = firstApplicationNodes(result_.root());
-        const auto theirsNodes = firstApplicationNodes(theirs_.root());
         for (const auto& [original, copy] : decisions_.conflictCopies) {
-            const Node* theirsNode = lookUp(theirsNodes, original);
+            const Node* theirsNode = lookUp(theirsNodes_, original);
             Node* beside = lookUp(resultNodes, original);
             const int image = theirsNode ? theirsNode->image : beside ? beside->image : GroupTree::NewApplicationImage;
             if (!beside) {
@@ -258,6 +269,8 @@ private:
     const GroupTree& mine_;
     const GroupTree& theirs_;
     const TreeMergeDecisions& decisions_;
+    NodeIndex<const Node> mineNodes_;
+    NodeIndex<const Node> theirsNodes_;
     GroupTree result_;
 };
 

@@ -3,6 +3,7 @@
 #include "repository/GroupTreeMerge.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -28,6 +29,22 @@ std::vector<std::string> namesOfAll(const PasswordMap& base, const PasswordMap& 
     return all;
 }
 
+constexpr const char* ConflictMarker = " (conflict ";
+
+// Whether mine already holds `values` in a conflict copy of `name` (the same two versions met
+// before): then no second copy is made. `sortedNames` holds every name of mine (and maybe more), in
+// table order.
+bool holdsConflictCopy(const PasswordMap& mine, const std::vector<std::string>& sortedNames, const std::string& name,
+                       const ApplicationValues& values)
+{
+    const std::string prefix = name + ConflictMarker;
+    for (auto it = std::lower_bound(sortedNames.begin(), sortedNames.end(), prefix);
+         it != sortedNames.end() && it->starts_with(prefix); ++it)
+        if (mine.hasApplication(*it) && mine.getApplication(*it) == values)
+            return true;
+    return false;
+}
+
 std::string localDate(std::time_t time)
 {
     std::tm local{};
@@ -37,13 +54,25 @@ std::string localDate(std::time_t time)
     return text;
 }
 
+// The name of the conflict copy of `name` made at `now`: the first of "NAME (conflict
+// DD/MM/YYYY)", "NAME (conflict DD/MM/YYYY 2)", ... that `taken` refuses.
+std::string conflictCopyName(const std::string& name, std::time_t now, const std::function<bool(const std::string&)>& taken)
+{
+    const std::string stem = name + ConflictMarker + localDate(now);
+    std::string candidate = stem + ")";
+    for (int number = 2; taken(candidate); ++number)
+        candidate = stem + " " + std::to_string(number) + ")";
+    return candidate;
+}
+
 // Takes theirs' side of every application into mine by the rules of mergeThreeWay, and records
 // for the tree what was taken.
 void mergeApplications(const PasswordMap& base, PasswordMap& mine, const PasswordMap& theirs, std::time_t now,
                        MergeReport& report, TreeMergeDecisions& decisions)
 {
     std::vector<std::pair<std::string, ApplicationValues>> conflicting;
-    for (const std::string& name : namesOfAll(base, mine, theirs)) {
+    const std::vector<std::string> names = namesOfAll(base, mine, theirs);
+    for (const std::string& name : names) {
         const Version inBase = versionIn(base, name);
         const Version inMine = versionIn(mine, name);
         const Version inTheirs = versionIn(theirs, name);
@@ -65,7 +94,7 @@ void mergeApplications(const PasswordMap& base, PasswordMap& mine, const Passwor
             mine.setApplication(name, *inTheirs);
             continue;
         }
-        if (inTheirs)
+        if (inTheirs && !holdsConflictCopy(mine, names, name, *inTheirs))
             conflicting.emplace_back(name, *inTheirs);
         // else mine changed what theirs deleted: mine's version stays.
     }
@@ -164,15 +193,6 @@ std::string MergeReport::summary(std::size_t maxLength) const
         named = longer;
     }
     return line + named;
-}
-
-std::string conflictCopyName(const std::string& name, std::time_t now, const std::function<bool(const std::string&)>& taken)
-{
-    const std::string stem = name + " (conflict " + localDate(now);
-    std::string candidate = stem + ")";
-    for (int number = 2; taken(candidate); ++number)
-        candidate = stem + " " + std::to_string(number) + ")";
-    return candidate;
 }
 
 MergeReport mergeThreeWay(const PasswordMap& base, PasswordMap& mine, const PasswordMap& theirs, std::time_t now)

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,8 @@ struct MergeReport {
 // An application changed differently on both sides (or added on both sides with different
 // values) keeps mine's values, and theirs' become a new application named after it with the
 // suffix " (conflict DD/MM/YYYY)" (the local date of `now`; " (conflict DD/MM/YYYY 2)", "... 3)"
-// when that name is taken), placed in the tree right after the original, not a favourite.
+// when that name is taken), placed in the tree right after the original, not a favourite. No
+// copy is made when mine already holds theirs' values in a conflict copy of that name.
 // A change on one side against a delete on the other keeps the changed application: nothing the
 // user changed is lost.
 //
@@ -61,10 +61,5 @@ MergeReport mergeThreeWay(const PasswordMap& base, PasswordMap& mine, const Pass
 // groups `other` has and mine lacks are added, different values under one name become a conflict
 // pair as above, the favourites are the union (mine's order first), and nothing is deleted.
 MergeReport foldInto(PasswordMap& mine, const PasswordMap& other, std::time_t now);
-
-// The name of the conflict copy of `name` made at `now`: the first of "NAME (conflict
-// DD/MM/YYYY)", "NAME (conflict DD/MM/YYYY 2)", ... that `taken` refuses.
-std::string conflictCopyName(const std::string& name, std::time_t now,
-                             const std::function<bool(const std::string&)>& taken);
 
 }  // namespace kestrova
