@@ -301,15 +301,15 @@ bool CSerializedTreeCtrl::deleteSelected(const std::function<bool(const QString&
     Node* node = selectedNode();
     if (!shownTree() || !node)
         return false;
-    if (!node->isApplication() &&
-        !confirm(fromStoredText(GroupTree::deleteGroupQuestion(node->text, model_->translateFunction()))))
+    if (node->isApplication())
+        return model_->deleteNode(node, reporter);  // refused, with its message
+    if (!confirm(fromStoredText(GroupTree::deleteGroupQuestion(node->text, model_->translateFunction()))))
         return false;
     const Node* parent = node->parent;
-    const bool deleted = resettingKeepingState([&] { return model_->deleteNode(node, reporter); },
-                                               [&](bool done) { return done ? parent : node; });
-    if (deleted)
-        emit treeChanged();
-    return deleted;
+    if (!resettingKeepingState([&] { return model_->deleteNode(node, reporter); }, [&](bool) { return parent; }))
+        return false;
+    emit treeChanged();
+    return true;
 }
 
 GroupTree::MoveResult CSerializedTreeCtrl::moveSelectedToGroup(const QString& groupName, Reporter& reporter)
@@ -327,10 +327,11 @@ GroupTree::MoveResult CSerializedTreeCtrl::moveSelectedToGroup(const QString& gr
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::wrapSelectedInNewGroup()
 {
-    Node* application = resettingKeepingState([&] { return model_->wrapInNewGroup(selectedNode()); },
-                                              [&](Node* wrapped) { return wrapped ? wrapped : selectedNode(); });
-    if (!application)
+    Node* selected = selectedNode();
+    if (!selected || !selected->isApplication())
         return nullptr;
+    Node* application = resettingKeepingState([&] { return model_->wrapInNewGroup(selected); },
+                                              [](Node* wrapped) { return wrapped; });
     expandParentOf(application);
     emit treeChanged();
     return application;

@@ -19,7 +19,8 @@ namespace kestrova::gui {
 // Changes made here keep views right: inserts, removals and moves of one node are signalled as
 // such (views keep their selection and expansion); changes that touch many places at once
 // (deleting a group, wrapping an application, a new text, a new tree) reset the model. A change
-// made to the tree directly needs reload().
+// made to the tree directly goes through changeDirectly (or is followed by reload() when no node
+// went).
 class GroupTreeModel : public QAbstractItemModel {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -479,6 +480,29 @@ private slots:
         QVERIFY(tree.isExpanded(tree.findIndex("Savings")));
         QVERIFY(!tree.isExpanded(tree.findIndex("Internet")));
         QCOMPARE(tree.groupPathOf("Forum"), QString());
+    }
+
+    void rebuildingCommandsKeepTheScrollPosition()
+    {
+        TestTree tree;
+        tree.resize(200, 120);
+        tree.show();
+        std::string text;
+        for (int group = 0; group < 60; ++group)
+            text += "Group " + std::to_string(group) + "<_IMAGE/>1<_TREE_TYPE/>1\r\n";
+        tree.readTreeText(text);
+        tree.selectByName("Group 1");
+        tree.verticalScrollBar()->setValue(30);
+        const int scrolled = tree.verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        tree.refresh();
+        QCOMPARE(tree.verticalScrollBar()->value(), scrolled);
+        CollectingReporter reporter;
+        tree.selectNode(tree.groupTree().findByName("Group 59"));
+        tree.verticalScrollBar()->setValue(scrolled);
+        QVERIFY(tree.deleteSelected([](const QString&) { return true; }, reporter));
+        QCOMPARE(tree.verticalScrollBar()->value(), scrolled);
     }
 
     void selectingAnApplicationAnnouncesIt()
