@@ -193,11 +193,12 @@ void CVelmoraDlg::deleteApplication()
     makeAutomaticBackup();
     // The application leaves the table, the favourites and the tree; a name only the tree or the
     // favourites still held goes from them all the same.
-    if (!removeApplicationEverywhere(*repository_, name))
+    bool inTable = false;
+    ui_.tree->changeTree([&] { inTable = removeApplicationEverywhere(*repository_, name); });
+    if (!inTable)
         services_.dialogs.error(translated("Application name is not valid."), translated("Error"));
     EventLog::instance().append(translate("Application ") + name + translate(" deleted"));
 
-    ui_.tree->refresh();
     showFavourites();
     editor_->removeApplication(name);
     ui_.favourites->setCurrentIndex(0);

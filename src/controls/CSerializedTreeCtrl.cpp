@@ -8,13 +8,10 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QSet>
 #include <QStyledItemDelegate>
 
 namespace kestrova::gui {
 namespace {
-
-constexpr int NodeRole = Qt::UserRole + 1;
 
 // The in-place label editor: at most GroupTree::MaxLabelLength characters.
 class LabelDelegate : public QStyledItemDelegate {
@@ -34,17 +31,21 @@ using Node = GroupTree::Node;
 
 }  // namespace
 
-CSerializedTreeCtrl::CSerializedTreeCtrl(QWidget* parent) : QTreeWidget(parent)
+CSerializedTreeCtrl::CSerializedTreeCtrl(QWidget* parent) : QTreeView(parent), model_(new GroupTreeModel(this))
 {
-    setColumnCount(1);
+    setModel(model_);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new LabelDelegate(this));
     loadIconStrip(nullptr);
-    connect(this, &QTreeWidget::itemChanged, this, &CSerializedTreeCtrl::onItemChanged);
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { onCurrentItemChanged(current); });
+    connect(model_, &GroupTreeModel::nodeRenamed, this, &CSerializedTreeCtrl::treeChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { onCurrentChanged(current); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selected_ = selectedNode(); });
+    // A reset clears the selection without a word.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { selected_ = nullptr; });
 }
 
 bool CSerializedTreeCtrl::loadIconStrip(Reporter* reporter)
@@ -54,7 +55,7 @@ bool CSerializedTreeCtrl::loadIconStrip(Reporter* reporter)
         setIconSize(iconStripIconSize());
     else if (reporter)
         reporter->report({ImageListError, "Kestrova", MessageIcon::Error});
-    rebuild(selectedNode());
+    model_->setIconsShown(hasIcons_);
     return hasIcons_;
 }
 
@@ -62,188 +63,169 @@ bool CSerializedTreeCtrl::loadIconStrip(Reporter* reporter)
 
 void CSerializedTreeCtrl::showTree(GroupTree* tree)
 {
-    tree_ = tree;
-    rebuild(nullptr, false);
+    model_->setTree(tree);
 }
 
 GroupTree::ReadResult CSerializedTreeCtrl::readTreeText(std::string_view text, Reporter* reporter)
 {
-    if (!tree_)
-        return GroupTree::ReadResult::Ok;
-    const GroupTree::ReadResult result = tree_->readTreeText(text, reporter, translate_);
-    rebuild(nullptr, false);
-    return result;
+    return model_->readTreeText(text, reporter);
 }
 
 void CSerializedTreeCtrl::clearTree()
 {
-    if (tree_)
-        tree_->clear();
-    rebuild(nullptr, false);
+    model_->clear();
 }
 
-// --- Items -------------------------------------------------------------------------------------
+// --- View state across resets ------------------------------------------------------------------
 
 void CSerializedTreeCtrl::refresh()
 {
-    rebuild(selectedNode());
+    changeTree({});
 }
 
-void CSerializedTreeCtrl::rebuild(const Node* select, bool keepState)
+void CSerializedTreeCtrl::changeTree(const std::function<void()>& change)
 {
-    // The remembered nodes are only compared, never followed: some may be gone from the model.
-    QSet<const Node*> expanded;
-    if (keepState) {
-        for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
-            if (it.value()->isExpanded())
-                expanded.insert(it.key());
+    const ViewState state = viewState();
+    model_->changeDirectly(change);
+    restoreViewState(state, state.selected);
+}
+
+template <typename Change, typename Select>
+auto CSerializedTreeCtrl::resettingKeepingState(Change&& change, Select&& select)
+{
+    const ViewState state = viewState();
+    auto result = change();
+    restoreViewState(state, select(result));
+    return result;
+}
+
+CSerializedTreeCtrl::ViewState CSerializedTreeCtrl::viewState() const
+{
+    ViewState state;
+    collectExpanded(QModelIndex(), state.expanded);
+    state.selected = selected_;
+    state.scroll = verticalScrollBar()->value();
+    return state;
+}
+
+void CSerializedTreeCtrl::collectExpanded(const QModelIndex& parent, QSet<const Node*>& expanded) const
+{
+    for (int row = 0; row < model_->rowCount(parent); ++row) {
+        const QModelIndex child = model_->index(row, 0, parent);
+        if (isExpanded(child))
+            expanded.insert(nodeOf(child));
+        collectExpanded(child, expanded);
+    }
+}
+
+void CSerializedTreeCtrl::restoreViewState(const ViewState& state, const Node* select)
+{
+    quiet_ = true;
+    restoreExpansion(QModelIndex(), state, select);
+    verticalScrollBar()->setValue(state.scroll);
+    quiet_ = false;
+}
+
+void CSerializedTreeCtrl::restoreExpansion(const QModelIndex& parent, const ViewState& state, const Node* select)
+{
+    for (int row = 0; row < model_->rowCount(parent); ++row) {
+        const QModelIndex child = model_->index(row, 0, parent);
+        const Node* node = nodeOf(child);
+        if (state.expanded.contains(node))
+            setExpanded(child, true);
+        if (node == select)
+            setCurrentIndex(child);
+        restoreExpansion(child, state, select);
+    }
+}
+
+void CSerializedTreeCtrl::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // A removed selected node leaves nothing selected (the view would pick a neighbour).
+    const QModelIndex selected = selectedIndex();
+    for (QModelIndex above = selected; above.isValid(); above = above.parent()) {
+        if (above.parent() == parent && above.row() >= start && above.row() <= end) {
+            selectNode(nullptr);
+            break;
         }
     }
-    const int scroll = verticalScrollBar()->value();
-
-    rebuilding_ = true;
-    clear();
-    items_.clear();
-    if (tree_)
-        addItems(nullptr, tree_->root());
-    for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
-        if (expanded.contains(it.key()))
-            it.value()->setExpanded(true);
-    }
-    if (QTreeWidgetItem* item = itemOf(select))
-        setCurrentItem(item);
-    if (keepState)
-        verticalScrollBar()->setValue(scroll);
-    rebuilding_ = false;
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
-QTreeWidgetItem* CSerializedTreeCtrl::addItem(QTreeWidgetItem* parentItem, const Node& node)
+// --- Nodes and indexes -------------------------------------------------------------------------
+
+QModelIndex CSerializedTreeCtrl::insertNode(const QModelIndex& parent, const QString& text, int image, Kind kind)
 {
-    auto* item = new QTreeWidgetItem();
-    applyItemLook(item, node);
-    if (parentItem)
-        parentItem->addChild(item);
-    else
-        addTopLevelItem(item);
-    items_.insert(&node, item);
-    return item;
+    return indexOf(model_->insert(nodeOf(parent), toStoredText(text), image, kind));
 }
 
-void CSerializedTreeCtrl::addItems(QTreeWidgetItem* parentItem, const Node& parent)
+CSerializedTreeCtrl::Kind CSerializedTreeCtrl::kindOf(const QModelIndex& index) const
 {
-    for (const auto& child : parent.children)
-        addItems(addItem(parentItem, *child), *child);
-}
-
-void CSerializedTreeCtrl::applyItemLook(QTreeWidgetItem* item, const Node& node) const
-{
-    item->setText(0, fromStoredText(node.text));
-    item->setIcon(0, hasIcons_ ? iconStripIcon(node.image) : QIcon());
-    item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
-    if (!node.isApplication())
-        flags |= Qt::ItemIsDropEnabled;
-    item->setFlags(flags);
-}
-
-QTreeWidgetItem* CSerializedTreeCtrl::insertNode(QTreeWidgetItem* parent, const QString& text, int image, Kind kind)
-{
-    if (!tree_)
-        return nullptr;
-    Node* parentNode = nodeOf(parent);
-    Node& node = tree_->insert(parentNode, toStoredText(text), image, kind);
-    rebuilding_ = true;
-    QTreeWidgetItem* item = addItem(itemOf(parentNode), node);
-    rebuilding_ = false;
-    return item;
-}
-
-CSerializedTreeCtrl::Node* CSerializedTreeCtrl::nodeOf(const QTreeWidgetItem* item) const
-{
-    if (!item)
-        return nullptr;
-    return reinterpret_cast<Node*>(item->data(0, NodeRole).value<quintptr>());
-}
-
-QTreeWidgetItem* CSerializedTreeCtrl::itemOf(const Node* node) const
-{
-    return node ? items_.value(node, nullptr) : nullptr;
-}
-
-CSerializedTreeCtrl::Kind CSerializedTreeCtrl::kindOf(const QTreeWidgetItem* item) const
-{
-    const Node* node = nodeOf(item);
+    const Node* node = nodeOf(index);
     return node ? node->kind : Kind::Group;
 }
 
-bool CSerializedTreeCtrl::isApplication(const QTreeWidgetItem* item) const
+bool CSerializedTreeCtrl::isApplication(const QModelIndex& index) const
 {
-    const Node* node = nodeOf(item);
+    const Node* node = nodeOf(index);
     return node && node->isApplication();
 }
 
-int CSerializedTreeCtrl::imageOf(const QTreeWidgetItem* item) const
+int CSerializedTreeCtrl::imageOf(const QModelIndex& index) const
 {
-    const Node* node = nodeOf(item);
+    const Node* node = nodeOf(index);
     return node ? node->image : -1;
-}
-
-const CSerializedTreeCtrl::Node* CSerializedTreeCtrl::nodeNamed(const QString& name) const
-{
-    return tree_ ? tree_->findByName(toStoredText(name)) : nullptr;
-}
-
-const CSerializedTreeCtrl::Node* CSerializedTreeCtrl::applicationNamed(const QString& name) const
-{
-    return tree_ ? tree_->findApplication(toStoredText(name)) : nullptr;
 }
 
 int CSerializedTreeCtrl::imageOf(const QString& name) const
 {
-    const Node* node = nodeNamed(name);
+    const Node* node = shownTree() ? shownTree()->findByName(toStoredText(name)) : nullptr;
     return node ? node->image : -1;
 }
 
-QTreeWidgetItem* CSerializedTreeCtrl::findItem(const QString& name) const
+QModelIndex CSerializedTreeCtrl::findIndex(const QString& name) const
 {
-    return itemOf(nodeNamed(name));
+    return shownTree() ? indexOf(shownTree()->findByName(toStoredText(name))) : QModelIndex();
 }
 
-QTreeWidgetItem* CSerializedTreeCtrl::findApplicationItem(const QString& name) const
+QModelIndex CSerializedTreeCtrl::findApplicationIndex(const QString& name) const
 {
-    return itemOf(applicationNamed(name));
+    return shownTree() ? indexOf(shownTree()->findApplication(toStoredText(name))) : QModelIndex();
 }
 
 bool CSerializedTreeCtrl::selectByName(const QString& name)
 {
-    QTreeWidgetItem* item = findItem(name);
-    if (!item)
+    const QModelIndex index = findIndex(name);
+    if (!index.isValid())
         return false;
-    setCurrentItem(item);
-    scrollToItem(item);
+    setCurrentIndex(index);
+    scrollTo(index);
     return true;
 }
 
 void CSerializedTreeCtrl::selectNode(const Node* node)
 {
-    if (QTreeWidgetItem* item = itemOf(node)) {
-        setCurrentItem(item);
-        scrollToItem(item);
+    const QModelIndex index = indexOf(node);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        scrollTo(index);
     } else {
-        setCurrentItem(nullptr);
+        setCurrentIndex(QModelIndex());
         clearSelection();
     }
 }
 
-QTreeWidgetItem* CSerializedTreeCtrl::selectedItem() const
+void CSerializedTreeCtrl::selectQuietly(const Node* node)
 {
-    const QList<QTreeWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+    quiet_ = true;
+    selectNode(node);
+    quiet_ = false;
 }
 
-CSerializedTreeCtrl::Node* CSerializedTreeCtrl::selectedNode() const
+QModelIndex CSerializedTreeCtrl::selectedIndex() const
 {
-    return nodeOf(selectedItem());
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
 }
 
 QString CSerializedTreeCtrl::groupPath(const Node& node)
@@ -256,69 +238,58 @@ QString CSerializedTreeCtrl::groupPath(const Node& node)
 
 QString CSerializedTreeCtrl::groupPathOf(const QString& applicationName) const
 {
-    const Node* node = applicationNamed(applicationName);
+    const Node* node = shownTree() ? shownTree()->findApplication(toStoredText(applicationName)) : nullptr;
     return node ? groupPath(*node) : QString();
 }
 
 bool CSerializedTreeCtrl::removeApplication(const QString& name)
 {
-    const Node* selected = selectedNode();
-    const QTreeWidgetItem* removedItem = findApplicationItem(name);
-    if (!tree_ || !tree_->removeApplication(toStoredText(name)))
-        return false;
-    rebuild(removedItem && nodeOf(removedItem) == selected ? nullptr : selected);
-    return true;
+    return model_->removeApplication(toStoredText(name));
 }
 
 // --- Commands ----------------------------------------------------------------------------------
+
+void CSerializedTreeCtrl::expandParentOf(const Node* node)
+{
+    const QModelIndex parent = indexOf(node ? node->parent : nullptr);
+    if (parent.isValid())
+        setExpanded(parent, true);
+}
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::finishNewGroup(Node* group)
 {
     if (!group)
         return nullptr;
-    rebuild(group);
-    QTreeWidgetItem* item = itemOf(group);
-    if (item->parent())
-        item->parent()->setExpanded(true);
-    scrollToItem(item);
-    editItem(item, 0);
+    selectQuietly(group);
+    expandParentOf(group);
+    scrollTo(indexOf(group));
+    edit(indexOf(group));
     emit treeChanged();
     return group;
 }
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::addChildGroup()
 {
-    return tree_ ? finishNewGroup(tree_->addChildGroup(selectedNode(), translate_)) : nullptr;
+    return finishNewGroup(model_->addChildGroup(selectedNode()));
 }
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::addSiblingGroup()
 {
-    return tree_ ? finishNewGroup(tree_->addSiblingGroup(selectedNode(), translate_)) : nullptr;
+    return finishNewGroup(model_->addSiblingGroup(selectedNode()));
 }
 
 bool CSerializedTreeCtrl::renameSelected()
 {
-    QTreeWidgetItem* item = selectedItem();
-    if (!item || (!renameAnyNode_ && isApplication(item)))
+    const QModelIndex index = selectedIndex();
+    if (!index.isValid() || (!renameAnyNode_ && isApplication(index)))
         return false;
-    editItem(item, 0);
+    edit(index);
     return true;
 }
 
-void CSerializedTreeCtrl::onItemChanged(QTreeWidgetItem* item, int column)
+void CSerializedTreeCtrl::onCurrentChanged(const QModelIndex& current)
 {
-    if (rebuilding_ || column != 0)
-        return;
-    Node* node = nodeOf(item);
-    if (!node || item->text(0) == fromStoredText(node->text))
-        return;
-    GroupTree::rename(*node, toStoredText(item->text(0)));
-    emit treeChanged();
-}
-
-void CSerializedTreeCtrl::onCurrentItemChanged(QTreeWidgetItem* current)
-{
-    if (rebuilding_)
+    if (quiet_)
         return;
     const Node* node = nodeOf(current);
     if (node && node->isApplication())
@@ -328,29 +299,27 @@ void CSerializedTreeCtrl::onCurrentItemChanged(QTreeWidgetItem* current)
 bool CSerializedTreeCtrl::deleteSelected(const std::function<bool(const QString&)>& confirm, Reporter& reporter)
 {
     Node* node = selectedNode();
-    if (!tree_ || !node)
+    if (!shownTree() || !node)
         return false;
-    if (!node->isApplication() && !confirm(fromStoredText(GroupTree::deleteGroupQuestion(node->text, translate_))))
+    if (node->isApplication())
+        return model_->deleteNode(node, reporter);  // refused, with its message
+    if (!confirm(fromStoredText(GroupTree::deleteGroupQuestion(node->text, model_->translateFunction()))))
         return false;
     const Node* parent = node->parent;
-    if (!tree_->deleteNode(node, reporter, translate_))
+    if (!resettingKeepingState([&] { return model_->deleteNode(node, reporter); }, [&](bool) { return parent; }))
         return false;
-    rebuild(parent);
     emit treeChanged();
     return true;
 }
 
 GroupTree::MoveResult CSerializedTreeCtrl::moveSelectedToGroup(const QString& groupName, Reporter& reporter)
 {
-    if (!tree_)
-        return GroupTree::MoveResult::Unchanged;
     Node* node = selectedNode();
-    const GroupTree::MoveResult result = tree_->moveToGroup(node, toStoredText(groupName), reporter, translate_);
+    const GroupTree::MoveResult result = model_->moveToGroup(node, toStoredText(groupName), reporter);
     if (result == GroupTree::MoveResult::Moved) {
-        rebuild(node);
-        if (QTreeWidgetItem* parentItem = itemOf(node->parent))
-            parentItem->setExpanded(true);
-        scrollToItem(itemOf(node));
+        selectQuietly(node);
+        expandParentOf(node);
+        scrollTo(indexOf(node));
         emit treeChanged();
     }
     return result;
@@ -358,12 +327,12 @@ GroupTree::MoveResult CSerializedTreeCtrl::moveSelectedToGroup(const QString& gr
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::wrapSelectedInNewGroup()
 {
-    Node* application = tree_ ? tree_->wrapInNewGroup(selectedNode(), translate_) : nullptr;
-    if (!application)
+    Node* selected = selectedNode();
+    if (!selected || !selected->isApplication())
         return nullptr;
-    rebuild(application);
-    if (QTreeWidgetItem* parentItem = itemOf(application->parent))
-        parentItem->setExpanded(true);
+    Node* application = resettingKeepingState([&] { return model_->wrapInNewGroup(selected); },
+                                              [](Node* wrapped) { return wrapped; });
+    expandParentOf(application);
     emit treeChanged();
     return application;
 }
@@ -373,10 +342,7 @@ bool CSerializedTreeCtrl::setSelectedIconFromChooser(int chooserPosition)
     Node* node = selectedNode();
     if (!node)
         return false;
-    GroupTree::setIconFromChooser(*node, chooserPosition);
-    rebuilding_ = true;
-    applyItemLook(itemOf(node), *node);
-    rebuilding_ = false;
+    model_->setIconFromChooser(*node, chooserPosition);
     emit treeChanged();
     return true;
 }
@@ -394,7 +360,7 @@ void CSerializedTreeCtrl::setDragAndDropEnabled(bool enabled)
 
 CSerializedTreeCtrl::Node* CSerializedTreeCtrl::dropTarget(const QPoint& position) const
 {
-    return nodeOf(itemAt(position));
+    return nodeOf(indexAt(position));
 }
 
 QMimeData* CSerializedTreeCtrl::dragMimeData() const
@@ -402,11 +368,6 @@ QMimeData* CSerializedTreeCtrl::dragMimeData() const
     auto* data = new QMimeData();
     data->setData(QString::fromLatin1(DragFormat), QByteArray::number(reinterpret_cast<quintptr>(this)));
     return data;
-}
-
-QStringList CSerializedTreeCtrl::mimeTypes() const
-{
-    return {QString::fromLatin1(DragFormat)};
 }
 
 bool CSerializedTreeCtrl::isOwnDrag(const QMimeData* data) const
@@ -417,13 +378,13 @@ bool CSerializedTreeCtrl::isOwnDrag(const QMimeData* data) const
 void CSerializedTreeCtrl::startDrag(Qt::DropActions)
 {
     // The view's own drag would remove the dragged rows after a move; here the model moves the
-    // node in dropEvent and the items are rebuilt from it.
-    QTreeWidgetItem* item = selectedItem();
-    if (!item)
+    // node in dropEvent.
+    const QModelIndex index = selectedIndex();
+    if (!index.isValid())
         return;
     auto* drag = new QDrag(this);
     drag->setMimeData(dragMimeData());
-    const QRect rect = visualItemRect(item);
+    const QRect rect = visualRect(index);
     drag->setPixmap(viewport()->grab(rect));
     drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
     drag->exec(Qt::MoveAction);
@@ -431,8 +392,9 @@ void CSerializedTreeCtrl::startDrag(Qt::DropActions)
 
 void CSerializedTreeCtrl::dragMoveEvent(QDragMoveEvent* event)
 {
-    QTreeWidget::dragMoveEvent(event);  // scrolling and the drop highlight
-    if (isOwnDrag(event->mimeData()) && tree_ && tree_->canMove(selectedNode(), dropTarget(event->position().toPoint())))
+    QTreeView::dragMoveEvent(event);  // scrolling and the drop highlight
+    if (isOwnDrag(event->mimeData()) && shownTree() &&
+        shownTree()->canMove(selectedNode(), dropTarget(event->position().toPoint())))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -442,16 +404,16 @@ void CSerializedTreeCtrl::dropEvent(QDropEvent* event)
 {
     Node* node = selectedNode();
     Node* target = dropTarget(event->position().toPoint());
-    if (!isOwnDrag(event->mimeData()) || !tree_ || !node) {
+    if (!isOwnDrag(event->mimeData()) || !shownTree() || !node) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    if (!tree_->moveNode(node, target))
+    if (!model_->moveNode(node, target))
         return;
-    rebuild(node);
-    if (QTreeWidgetItem* targetItem = itemOf(target))
-        targetItem->setExpanded(true);
+    selectQuietly(node);
+    if (const QModelIndex targetIndex = indexOf(target); targetIndex.isValid())
+        setExpanded(targetIndex, true);
     emit treeChanged();
 }
 

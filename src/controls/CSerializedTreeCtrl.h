@@ -1,12 +1,13 @@
 #pragma once
 
+#include "controls/GroupTreeModel.h"
 #include "repository/GroupTree.h"
 #include "repository/MessageText.h"
 #include "repository/Reporter.h"
 
-#include <QHash>
+#include <QSet>
 #include <QString>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 #include <string>
@@ -16,12 +17,12 @@ namespace kestrova::gui {
 
 // The tree of groups and applications, as the main window and the repository editor show it.
 //
-// The widget is a view over a GroupTree it does not own (the open repository's tree, or the
-// repository editor's working copy), which holds the truth: every change goes through that tree
-// and the items are rebuilt from it (keeping selection, expansion and scrolling). Each item stands
-// for one node; the node's image is a position in the icon strip. Without a tree it shows nothing
-// and its commands do nothing.
-class CSerializedTreeCtrl : public QTreeWidget {
+// The widget is a view over a GroupTreeModel of its own, which shows a GroupTree the widget does
+// not own (the open repository's tree, or the repository editor's working copy) and holds the
+// truth: every command goes through the model, which announces its changes, and the view keeps
+// its selection, expansion and scrolling across them. The node's image is a position in the icon
+// strip. Without a tree it shows nothing and its commands do nothing.
+class CSerializedTreeCtrl : public QTreeView {
     Q_OBJECT
 
 public:
@@ -29,19 +30,18 @@ public:
     using Kind = GroupTree::Kind;
 
     static constexpr const char* ImageListError = "Cannot initialize Image List: Not enough memory!";
-    // Format of the data a drag of a node carries: the address of the tree it started in, so
-    // that a tree takes only its own nodes.
-    static constexpr const char* DragFormat = "application/x-kestrova-tree-node";
+    static constexpr const char* DragFormat = GroupTreeModel::DragFormat;
 
     explicit CSerializedTreeCtrl(QWidget* parent = nullptr);
 
     // Shows `tree` (null: nothing), which must outlive the widget or be replaced before it goes.
     void showTree(GroupTree* tree);
-    // The tree shown (QTreeWidget's own model() is the item model behind the items).
-    GroupTree* shownTree() const { return tree_; }
+    GroupTree* shownTree() const { return model_->tree(); }
+    // The item model over the shown tree; changes made through it keep the view right.
+    GroupTreeModel* groupModel() const { return model_; }
 
     // Translation of the texts the tree makes ("New Group", its messages).
-    void setTranslate(TranslateFunction translate) { translate_ = std::move(translate); }
+    void setTranslate(TranslateFunction translate) { model_->setTranslate(std::move(translate)); }
 
     // Gives the items the icons of the icon strip. When the strip cannot be had, reports
     // "Cannot initialize Image List: Not enough memory!" (caption "Kestrova") and the tree runs
@@ -50,36 +50,36 @@ public:
     bool hasIcons() const { return hasIcons_; }
 
     // --- The tree text of the shown tree ---------------------------------------------------------
-    std::string writeTreeText() const { return tree_ ? tree_->writeTreeText() : std::string(); }
+    std::string writeTreeText() const { return shownTree() ? shownTree()->writeTreeText() : std::string(); }
     // Rebuilds the shown tree from a text form; a line without "<_IMAGE/>" stops the reading with
     // "Tree Serialize error, Image field not found" (caption "Error") to `reporter`.
     GroupTree::ReadResult readTreeText(std::string_view text, Reporter* reporter = nullptr);
     void clearTree();
 
-    // --- Nodes and items ---------------------------------------------------------------------
-    // Appends a node as last child of `parent` (the root when null) and returns its item.
-    QTreeWidgetItem* insertNode(QTreeWidgetItem* parent, const QString& text, int image, Kind kind);
+    // --- Nodes and indexes -------------------------------------------------------------------
+    // Appends a node as last child of `parent` (the top level when invalid) and returns its index.
+    QModelIndex insertNode(const QModelIndex& parent, const QString& text, int image, Kind kind);
 
-    Node* nodeOf(const QTreeWidgetItem* item) const;
-    QTreeWidgetItem* itemOf(const Node* node) const;
-    Kind kindOf(const QTreeWidgetItem* item) const;
-    bool isApplication(const QTreeWidgetItem* item) const;
-    // The strip position of an item's icon; -1 for no item.
-    int imageOf(const QTreeWidgetItem* item) const;
+    Node* nodeOf(const QModelIndex& index) const { return model_->nodeOf(index); }
+    QModelIndex indexOf(const Node* node) const { return model_->indexOf(node); }
+    Kind kindOf(const QModelIndex& index) const;
+    bool isApplication(const QModelIndex& index) const;
+    // The strip position of a node's icon; -1 for no node.
+    int imageOf(const QModelIndex& index) const;
     // The strip position of the icon of the first node (pre-order, either kind) named `name`; -1
     // when there is none. The favourites take their icons from here.
     int imageOf(const QString& name) const;
 
-    // The first item in pre-order with this text, of either kind; null when none.
-    QTreeWidgetItem* findItem(const QString& name) const;
-    // The first application item in pre-order with this text; null when none.
-    QTreeWidgetItem* findApplicationItem(const QString& name) const;
-    // Selects (and scrolls to) the first item with this text; false when there is none.
+    // The first node in pre-order with this text, of either kind; invalid when none.
+    QModelIndex findIndex(const QString& name) const;
+    // The first application in pre-order with this text; invalid when none.
+    QModelIndex findApplicationIndex(const QString& name) const;
+    // Selects (and scrolls to) the first node with this text; false when there is none.
     bool selectByName(const QString& name);
     void selectNode(const Node* node);
 
-    Node* selectedNode() const;
-    QTreeWidgetItem* selectedItem() const;
+    Node* selectedNode() const { return nodeOf(selectedIndex()); }
+    QModelIndex selectedIndex() const;
 
     // The path of the group that holds `node`: the group names from the top level down to its
     // parent, joined by "/" ("Internet/Mail"); empty for a top-level node.
@@ -115,8 +115,12 @@ public:
     // Drag and drop of nodes onto groups (and the empty area: the top level).
     void setDragAndDropEnabled(bool enabled);
 
-    // Rebuilds the items from the model, keeping selection, expansion and scrolling. Call it after
-    // changing the model directly.
+    // Runs `change`, which changes the shown tree directly (nodes may go), and shows the result,
+    // keeping selection, expansion and scrolling of the nodes that stay.
+    void changeTree(const std::function<void()>& change);
+    // Shows changes already made to the shown tree directly, keeping selection, expansion and
+    // scrolling. A change that removes nodes goes through changeTree instead: until the view
+    // hears of it, it would still show (and paint) the nodes that went.
     void refresh();
 
 signals:
@@ -128,32 +132,45 @@ signals:
 protected:
     // The data of a drag that starts in this tree.
     QMimeData* dragMimeData() const;
-    QStringList mimeTypes() const override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
-    // The first node named `name` in the shown tree, of either kind or an application; null when none.
-    const Node* nodeNamed(const QString& name) const;
-    const Node* applicationNamed(const QString& name) const;
-    // Rebuilds all items; `keepState` keeps the expansion and scrolling of the nodes still there.
-    void rebuild(const Node* select, bool keepState = true);
-    QTreeWidgetItem* addItem(QTreeWidgetItem* parentItem, const Node& node);
-    void addItems(QTreeWidgetItem* parentItem, const Node& parent);
-    void applyItemLook(QTreeWidgetItem* item, const Node& node) const;
+    // What a model reset takes from the view: the nodes are only compared afterwards, never
+    // followed, as some may be gone.
+    struct ViewState {
+        QSet<const Node*> expanded;
+        const Node* selected = nullptr;
+        int scroll = 0;
+    };
+    ViewState viewState() const;
+    void collectExpanded(const QModelIndex& parent, QSet<const Node*>& expanded) const;
+    // Expands the remembered nodes still in the tree, selects `select` when it still is, and
+    // scrolls back.
+    void restoreViewState(const ViewState& state, const Node* select);
+    void restoreExpansion(const QModelIndex& parent, const ViewState& state, const Node* select);
+    // Runs a change of the model that resets it, keeping the view's state; afterwards `select()`
+    // (a node, or null for none) is the node to select.
+    template <typename Change, typename Select>
+    auto resettingKeepingState(Change&& change, Select&& select);
+
+    // Selects a node without announcing it as applicationSelected (a command's own result).
+    void selectQuietly(const Node* node);
+    void expandParentOf(const Node* node);
     // The node a drop at `position` (viewport coordinates) would go to: null for the top level.
     Node* dropTarget(const QPoint& position) const;
     bool isOwnDrag(const QMimeData* data) const;
     Node* finishNewGroup(Node* group);
-    void onItemChanged(QTreeWidgetItem* item, int column);
-    void onCurrentItemChanged(QTreeWidgetItem* current);
+    void onCurrentChanged(const QModelIndex& current);
 
-    GroupTree* tree_ = nullptr;
-    TranslateFunction translate_;
-    QHash<const Node*, QTreeWidgetItem*> items_;
+    GroupTreeModel* model_ = nullptr;
+    // The selected node as the last selection change left it: only compared, never followed,
+    // so that refresh() may ask for it after nodes went.
+    const Node* selected_ = nullptr;
     bool hasIcons_ = false;
-    bool rebuilding_ = false;
+    bool quiet_ = false;
     bool renameAnyNode_ = false;
 };
 

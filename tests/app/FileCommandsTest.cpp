@@ -232,8 +232,8 @@ private slots:
         for (const auto& shown : f.dialogs.shown())
             reports += shown.message.text == QStringLiteral("Tree Serialize error, Image field not found");
         QCOMPARE(reports, 1);
-        QVERIFY(f.ui().tree->findApplicationItem(QStringLiteral("Mail")));
-        QVERIFY(!f.ui().tree->findItem(QStringLiteral("Bank")));
+        QVERIFY(f.ui().tree->findApplicationIndex(QStringLiteral("Mail")).isValid());
+        QVERIFY(!f.ui().tree->findIndex(QStringLiteral("Bank")).isValid());
 
         QVERIFY(window.saveRepositoryWithPassphrase("secret", false));
         QCOMPARE(f.reload().treeText(), std::string("Email<_IMAGE/>32<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>3<_TREE_TYPE/>2\r\n"));
@@ -334,8 +334,8 @@ private slots:
         // The login dialog lives on; what was typed into it does not.
         QVERIFY(window.loginDialog()->passphrase().empty());
         QCOMPARE(f.favouritesBox(), (QStringList{QStringLiteral("New Application"), QStringLiteral("Jira")}));
-        QVERIFY(f.ui().tree->findApplicationItem(QStringLiteral("Jira")));
-        QVERIFY(!f.ui().tree->findApplicationItem(QStringLiteral("Mail")));
+        QVERIFY(f.ui().tree->findApplicationIndex(QStringLiteral("Jira")).isValid());
+        QVERIFY(!f.ui().tree->findApplicationIndex(QStringLiteral("Mail")).isValid());
         QCOMPARE(f.lastMessage(), QStringLiteral("File ") + QString::fromStdString(work) + QStringLiteral(" successfully loaded"));
         QVERIFY(f.logOf(work).find("LOAD: new file loaded " + work) != std::string::npos);
         QCOMPARE(f.files.requests().back().filter, QStringLiteral("Kestrova Files (*.kvf)|*.kvf|All Files (*.*)|*.*||"));

@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(window.ui().favourites->count(), 1);
         QCOMPARE(window.ui().favourites->itemText(0), QStringLiteral("New Application"));
         QVERIFY(!window.ui().tree->shownTree()->empty());  // the groups of a new repository
-        QVERIFY(window.ui().tree->findItem(QStringLiteral("Internet")));
+        QVERIFY(window.ui().tree->findIndex(QStringLiteral("Internet")).isValid());
         QVERIFY(window.isVisible());
         QVERIFY(!window.isConcealed());
         QVERIFY(window.ui().path->text().isEmpty());

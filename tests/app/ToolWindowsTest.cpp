@@ -146,7 +146,7 @@ private slots:
         window.ui().name->setText(QStringLiteral("Shop"));
         window.ui().username->setText(QStringLiteral("carl"));
         window.runCommand(command_id::Save);
-        QVERIFY(editor->tree().findApplicationItem(QStringLiteral("Shop")));
+        QVERIFY(editor->tree().findApplicationIndex(QStringLiteral("Shop")).isValid());
 
         // The editor's Delete Application runs the window's delete, question included.
         f.dialogs.queueAnswer(DialogAnswer::Yes);
@@ -155,7 +155,7 @@ private slots:
         PasswordMap stored(f.repository, Cipher::TripleDes);
         QVERIFY(stored.load("secret").records("secret"));
         QVERIFY(!stored.hasApplication("Bank"));
-        QVERIFY(!editor->tree().findApplicationItem(QStringLiteral("Bank")));
+        QVERIFY(!editor->tree().findApplicationIndex(QStringLiteral("Bank")).isValid());
         // A name the table does not hold deletes nothing, not even the entry the form shows.
         f.dialogs.clear();
         window.deleteApplicationNamed("Ghost");

@@ -4,6 +4,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,11 +32,11 @@ public:
 
     GroupTree& groupTree() { return model_; }
 
-    void dropSelectedOn(QTreeWidgetItem* target) { drop(target, dragMimeData()); }
+    void dropSelectedOn(const QModelIndex& target) { drop(target, dragMimeData()); }
 
-    void drop(QTreeWidgetItem* target, QMimeData* dragData)
+    void drop(const QModelIndex& target, QMimeData* dragData)
     {
-        const QPoint position = target ? visualItemRect(target).center() : QPoint(5, viewport()->height() - 2);
+        const QPoint position = target.isValid() ? visualRect(target).center() : QPoint(5, viewport()->height() - 2);
         std::unique_ptr<QMimeData> data(dragData);
         QDropEvent event(position, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         dropEvent(&event);
@@ -57,21 +58,38 @@ const std::string NestedTree =
     "\t\t\tMy Bank<_IMAGE/>49<_TREE_TYPE/>2\r\n"
     "Top Level App<_IMAGE/>2<_TREE_TYPE/>2\r\n";
 
-// The items as text: one line per item in pre-order, depth x "-" + text + " " + image + " " + kind.
-void describe(const CSerializedTreeCtrl& tree, QTreeWidgetItem* item, int depth, QStringList& lines)
+QString textOf(const QModelIndex& index)
 {
-    lines << QString(depth, QLatin1Char('-')) + item->text(0) + QStringLiteral(" %1 %2")
-                 .arg(tree.imageOf(item))
-                 .arg(tree.isApplication(item) ? 2 : 1);
-    for (int i = 0; i < item->childCount(); ++i)
-        describe(tree, item->child(i), depth + 1, lines);
+    return index.data().toString();
+}
+
+// The row'th child of `parent` (of the top level when invalid).
+QModelIndex rowOf(const CSerializedTreeCtrl& tree, int row, const QModelIndex& parent = QModelIndex())
+{
+    return tree.model()->index(row, 0, parent);
+}
+
+int topLevelCount(const CSerializedTreeCtrl& tree)
+{
+    return tree.model()->rowCount();
+}
+
+// The rows as text: one line per row in pre-order, depth x "-" + text + " " + image + " " + kind.
+void describe(const CSerializedTreeCtrl& tree, const QModelIndex& parent, int depth, QStringList& lines)
+{
+    for (int row = 0; row < tree.model()->rowCount(parent); ++row) {
+        const QModelIndex index = rowOf(tree, row, parent);
+        lines << QString(depth, QLatin1Char('-')) + textOf(index) + QStringLiteral(" %1 %2")
+                     .arg(tree.imageOf(index))
+                     .arg(tree.isApplication(index) ? 2 : 1);
+        describe(tree, index, depth + 1, lines);
+    }
 }
 
 QStringList describe(const CSerializedTreeCtrl& tree)
 {
     QStringList lines;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        describe(tree, tree.topLevelItem(i), 0, lines);
+    describe(tree, QModelIndex(), 0, lines);
     return lines;
 }
 
@@ -91,18 +109,18 @@ private slots:
                                      "Top Level App 2 2"}));
         QCOMPARE(tree.writeTreeText(), NestedTree);
 
-        // Reading again replaces everything, items included.
+        // Reading again replaces everything, rows included.
         tree.readTreeText("Solo<_IMAGE/>7<_TREE_TYPE/>1\r\n");
         QCOMPARE(describe(tree), QStringList{"Solo 7 1"});
     }
 
-    void itemsShowTheStripIconOfTheirNode()
+    void rowsShowTheStripIconOfTheirNode()
     {
         TestTree tree;
         tree.readTreeText(NestedTree);
         QVERIFY(tree.hasIcons());
-        QTreeWidgetItem* bank = tree.findItem("My Bank");
-        const QImage shown = bank->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QModelIndex bank = tree.findIndex("My Bank");
+        const QImage shown = bank.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
         const QImage strip = kestrova::gui::iconStripImage(49).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(shown, strip.scaled(shown.size()));
     }
@@ -125,15 +143,16 @@ private slots:
     {
         TestTree tree;
         tree.readTreeText(NestedTree);
-        QTreeWidgetItem* internet = tree.findItem("Internet");
-        QTreeWidgetItem* added = tree.insertNode(internet, "Shop", 2, GroupTree::Kind::Application);
-        QCOMPARE(added->parent(), internet);
-        QCOMPARE(internet->indexOfChild(added), internet->childCount() - 1);
+        const QModelIndex internet = tree.findIndex("Internet");
+        const QModelIndex added = tree.insertNode(internet, "Shop", 2, GroupTree::Kind::Application);
+        QCOMPARE(added.parent(), internet);
+        QCOMPARE(added.row(), tree.model()->rowCount(internet) - 1);
         QVERIFY(tree.isApplication(added));
         QCOMPARE(tree.kindOf(added), GroupTree::Kind::Application);
 
-        QTreeWidgetItem* top = tree.insertNode(nullptr, "Games", 1, GroupTree::Kind::Group);
-        QCOMPARE(tree.indexOfTopLevelItem(top), tree.topLevelItemCount() - 1);
+        const QModelIndex top = tree.insertNode(QModelIndex(), "Games", 1, GroupTree::Kind::Group);
+        QVERIFY(!top.parent().isValid());
+        QCOMPARE(top.row(), topLevelCount(tree) - 1);
         QCOMPARE(tree.kindOf(top), GroupTree::Kind::Group);
 
         // The model holds the same: the written text has both nodes where the view shows them.
@@ -147,18 +166,17 @@ private slots:
         TestTree tree;
         tree.readTreeText("Twin<_IMAGE/>5<_TREE_TYPE/>1\r\n\tTwin<_IMAGE/>2<_TREE_TYPE/>2\r\n"
                           "Other<_IMAGE/>1<_TREE_TYPE/>1\r\n\tTwin<_IMAGE/>9<_TREE_TYPE/>2\r\n");
-        QTreeWidgetItem* first = tree.findItem("Twin");
-        QCOMPARE(first, tree.topLevelItem(0));
+        QCOMPARE(tree.findIndex("Twin"), rowOf(tree, 0));
         QCOMPARE(tree.imageOf(QStringLiteral("Twin")), 5);
-        QCOMPARE(tree.findApplicationItem("Twin"), tree.topLevelItem(0)->child(0));
-        QCOMPARE(tree.findItem("Nobody"), nullptr);
+        QCOMPARE(tree.findApplicationIndex("Twin"), rowOf(tree, 0, rowOf(tree, 0)));
+        QVERIFY(!tree.findIndex("Nobody").isValid());
         QCOMPARE(tree.imageOf(QStringLiteral("Nobody")), -1);
 
         QVERIFY(tree.selectByName("Other"));
-        QCOMPARE(tree.selectedItem(), tree.topLevelItem(1));
+        QCOMPARE(tree.selectedIndex(), rowOf(tree, 1));
         QCOMPARE(tree.selectedNode()->text, std::string("Other"));
         QVERIFY(!tree.selectByName("Nobody"));
-        QCOMPARE(tree.selectedItem(), tree.topLevelItem(1));
+        QCOMPARE(tree.selectedIndex(), rowOf(tree, 1));
     }
 
     void groupPathOfApplications_data()
@@ -188,9 +206,9 @@ private slots:
         const std::string text = "Caf\xE9<_IMAGE/>1<_TREE_TYPE/>1\r\n\tM\xFCller<_IMAGE/>2<_TREE_TYPE/>2\r\n"
                                  "Cr\xC3\xA8me<_IMAGE/>1<_TREE_TYPE/>1\r\n";
         tree.readTreeText(text);
-        QCOMPARE(tree.topLevelItem(0)->text(0), QString::fromUtf8("Caf\xC3\xA9"));
-        QCOMPARE(tree.topLevelItem(0)->child(0)->text(0), QString::fromUtf8("M\xC3\xBCller"));
-        QCOMPARE(tree.topLevelItem(1)->text(0), QString::fromUtf8("Cr\xC3\xA8me"));
+        QCOMPARE(textOf(rowOf(tree, 0)), QString::fromUtf8("Caf\xC3\xA9"));
+        QCOMPARE(textOf(rowOf(tree, 0, rowOf(tree, 0))), QString::fromUtf8("M\xC3\xBCller"));
+        QCOMPARE(textOf(rowOf(tree, 1)), QString::fromUtf8("Cr\xC3\xA8me"));
         QCOMPARE(tree.writeTreeText(), text);
     }
 
@@ -213,7 +231,7 @@ private slots:
         QTest::keyClicks(editor, "A name that is far longer than twenty");
         QTest::keyClick(editor, Qt::Key_Return);  // the edit is committed from the event loop
         QTRY_COMPARE(group->text, std::string("A name that is far l"));
-        QCOMPARE(tree.itemOf(group)->text(0), QStringLiteral("A name that is far l"));
+        QCOMPARE(textOf(tree.indexOf(group)), QStringLiteral("A name that is far l"));
         QVERIFY(tree.writeTreeText().find("\tA name that is far l<_IMAGE/>1<_TREE_TYPE/>1\r\n") != std::string::npos);
         QVERIFY(changed.count() >= 2);  // the new group, then its name
     }
@@ -232,7 +250,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Escape);
         QTRY_VERIFY(!tree.viewport()->findChild<QLineEdit*>() || !tree.viewport()->findChild<QLineEdit*>()->isVisible());
         QCoreApplication::processEvents();
-        QVERIFY(tree.findItem("Banking"));
+        QVERIFY(tree.findIndex("Banking").isValid());
         QCOMPARE(tree.groupTree().findByName("Changed"), nullptr);
     }
 
@@ -271,7 +289,7 @@ private slots:
         QVERIFY(tree.deleteSelected([](const QString&) { return true; }, reporter));
         QCOMPARE(describe(tree), (QStringList{"Internet 32 1", "-Mail 3 1", "--Webmail 2 2", "-Forum 2 2",
                                               "Banking 51 1", "-My Bank 49 2", "Top Level App 2 2"}));
-        QCOMPARE(tree.selectedItem(), tree.findItem("Banking"));
+        QCOMPARE(tree.selectedIndex(), tree.findIndex("Banking"));
         QVERIFY(reporter.reports.empty());
     }
 
@@ -297,9 +315,9 @@ private slots:
         QSignalSpy changed(&tree, &CSerializedTreeCtrl::treeChanged);
         tree.selectByName("Mail");
         QCOMPARE(tree.moveSelectedToGroup("Savings", reporter), GroupTree::MoveResult::Moved);
-        QCOMPARE(tree.selectedItem()->text(0), QStringLiteral("Mail"));
+        QCOMPARE(textOf(tree.selectedIndex()), QStringLiteral("Mail"));
         QCOMPARE(tree.groupPathOf("Webmail"), QStringLiteral("Banking/Accounts/Savings/Mail"));
-        QVERIFY(tree.findItem("Savings")->isExpanded());
+        QVERIFY(tree.isExpanded(tree.findIndex("Savings")));
         QCOMPARE(changed.count(), 1);
 
         QCOMPARE(tree.moveSelectedToGroup(GroupTree::RootMarker, reporter), GroupTree::MoveResult::Moved);
@@ -321,24 +339,25 @@ private slots:
         QSignalSpy changed(&tree, &CSerializedTreeCtrl::treeChanged);
 
         tree.selectByName("Forum");
-        tree.dropSelectedOn(tree.findItem("Top Level App"));  // an application: refused
+        tree.dropSelectedOn(tree.findIndex("Top Level App"));  // an application: refused
         QCOMPARE(tree.writeTreeText(), NestedTree);
 
         tree.selectByName("Internet");
-        tree.dropSelectedOn(tree.findItem("Webmail"));  // below itself: refused
-        tree.dropSelectedOn(tree.findItem("Mail"));
+        tree.dropSelectedOn(tree.findIndex("Webmail"));  // below itself: refused
+        tree.dropSelectedOn(tree.findIndex("Mail"));
         QCOMPARE(tree.writeTreeText(), NestedTree);
         QCOMPARE(changed.count(), 0);
 
         tree.selectByName("Forum");
-        tree.dropSelectedOn(tree.findItem("Savings"));
+        tree.dropSelectedOn(tree.findIndex("Savings"));
         QCOMPARE(tree.groupPathOf("Forum"), QStringLiteral("Banking/Accounts/Savings"));
-        QCOMPARE(tree.selectedItem()->text(0), QStringLiteral("Forum"));
+        QCOMPARE(textOf(tree.selectedIndex()), QStringLiteral("Forum"));
         QCOMPARE(changed.count(), 1);
 
-        tree.dropSelectedOn(nullptr);  // the empty area below the items: the top level
+        tree.dropSelectedOn(QModelIndex());  // the empty area below the rows: the top level
         QCOMPARE(tree.groupPathOf("Forum"), QString());
-        QCOMPARE(tree.indexOfTopLevelItem(tree.findItem("Forum")), tree.topLevelItemCount() - 1);
+        QVERIFY(!tree.findIndex("Forum").parent().isValid());
+        QCOMPARE(tree.findIndex("Forum").row(), topLevelCount(tree) - 1);
     }
 
     void dropFromAnotherTreeIsRefused()
@@ -350,11 +369,11 @@ private slots:
         tree.readTreeText(NestedTree);
         other.readTreeText(NestedTree);
         tree.selectByName("Forum");
-        tree.drop(tree.findItem("Banking"), other.dragMimeData());
+        tree.drop(tree.findIndex("Banking"), other.dragMimeData());
         QCOMPARE(tree.writeTreeText(), NestedTree);
-        tree.drop(tree.findItem("Banking"), new QMimeData());
+        tree.drop(tree.findIndex("Banking"), new QMimeData());
         QCOMPARE(tree.writeTreeText(), NestedTree);
-        tree.dropSelectedOn(tree.findItem("Banking"));  // the same drop from the tree itself
+        tree.dropSelectedOn(tree.findIndex("Banking"));  // the same drop from the tree itself
         QCOMPARE(tree.groupPathOf("Forum"), QStringLiteral("Banking"));
     }
 
@@ -369,7 +388,7 @@ private slots:
         QCOMPARE(tree.groupPathOf("Forum"), QStringLiteral("Internet/New Group"));
 
         QVERIFY(tree.setSelectedIconFromChooser(1));
-        QCOMPARE(tree.imageOf(tree.selectedItem()), 0);
+        QCOMPARE(tree.imageOf(tree.selectedIndex()), 0);
         QCOMPARE(moved->image, 0);
     }
 
@@ -380,10 +399,10 @@ private slots:
         tree.selectByName("Twin");
         QVERIFY(tree.removeApplication("Twin"));
         QCOMPARE(describe(tree), (QStringList{"Twin 5 1", "-Twin 3 2"}));
-        QCOMPARE(tree.selectedItem(), tree.topLevelItem(0));
-        tree.selectNode(tree.nodeOf(tree.topLevelItem(0)->child(0)));
+        QCOMPARE(tree.selectedIndex(), rowOf(tree, 0));
+        tree.selectNode(tree.nodeOf(rowOf(tree, 0, rowOf(tree, 0))));
         QVERIFY(tree.removeApplication("Twin"));
-        QCOMPARE(tree.selectedItem(), nullptr);
+        QVERIFY(!tree.selectedIndex().isValid());
         QVERIFY(!tree.removeApplication("Twin"));
     }
 
@@ -391,17 +410,99 @@ private slots:
     {
         TestTree tree;
         tree.readTreeText(NestedTree);
-        tree.findItem("Banking")->setExpanded(true);
+        tree.setExpanded(tree.findIndex("Banking"), true);
         tree.selectByName("Top Level App");
         GroupTree::Node* banking = tree.groupTree().findByName("Banking");
         tree.groupTree().insert(banking, "Card", 49, GroupTree::Kind::Application);
         tree.refresh();
-        QTreeWidgetItem* card = tree.findItem("Card");
-        QVERIFY(card);
-        QCOMPARE(card->parent(), tree.findItem("Banking"));
-        QVERIFY(tree.findItem("Banking")->isExpanded());
-        QVERIFY(!tree.findItem("Internet")->isExpanded());
-        QCOMPARE(tree.selectedItem(), tree.findItem("Top Level App"));
+        const QModelIndex card = tree.findIndex("Card");
+        QVERIFY(card.isValid());
+        QCOMPARE(card.parent(), tree.findIndex("Banking"));
+        QVERIFY(tree.isExpanded(tree.findIndex("Banking")));
+        QVERIFY(!tree.isExpanded(tree.findIndex("Internet")));
+        QCOMPARE(tree.selectedIndex(), tree.findIndex("Top Level App"));
+    }
+
+    void commandsKeepTheExpansionOfTheNodesThatStayAndSelectQuietly()
+    {
+        TestTree tree;
+        tree.readTreeText(NestedTree);
+        for (const char* group : {"Internet", "Mail", "Banking"})
+            tree.setExpanded(tree.findIndex(group), true);
+        QSignalSpy selected(&tree, &CSerializedTreeCtrl::applicationSelected);
+        CollectingReporter reporter;
+
+        // A move: the moved group keeps its own expansion, and its new parent opens.
+        tree.selectByName("Mail");
+        QCOMPARE(tree.moveSelectedToGroup("Accounts", reporter), GroupTree::MoveResult::Moved);
+        QVERIFY(tree.isExpanded(tree.findIndex("Mail")));
+        QVERIFY(tree.isExpanded(tree.findIndex("Accounts")));
+        QVERIFY(tree.isExpanded(tree.findIndex("Internet")));
+        QVERIFY(!tree.isExpanded(tree.findIndex("Savings")));
+
+        // A wrap and a delete rebuild the rows: the expanded groups stay expanded.
+        tree.selectByName("Forum");
+        QVERIFY(tree.wrapSelectedInNewGroup());
+        QCOMPARE(textOf(tree.selectedIndex()), QStringLiteral("Forum"));
+        QVERIFY(tree.isExpanded(tree.findIndex("Internet")));
+        QVERIFY(tree.isExpanded(tree.findIndex("New Group")));
+        QVERIFY(tree.isExpanded(tree.findIndex("Mail")));
+        tree.selectByName("Savings");
+        QVERIFY(tree.deleteSelected([](const QString&) { return true; }, reporter));
+        QCOMPARE(textOf(tree.selectedIndex()), QStringLiteral("Accounts"));
+        QVERIFY(tree.isExpanded(tree.findIndex("Banking")));
+        QVERIFY(tree.isExpanded(tree.findIndex("Mail")));
+        QVERIFY(tree.isExpanded(tree.findIndex("Internet")));
+
+        // Only the user's own selection of an application (Forum, by name) was announced, not
+        // the command selecting the wrapped application.
+        QCOMPARE(selected.count(), 1);
+        QVERIFY(reporter.reports.empty());
+    }
+
+    void directChangeThatRemovesNodesKeepsTheStateOfTheRest()
+    {
+        TestTree tree;
+        tree.readTreeText(NestedTree);
+        for (const char* group : {"Banking", "Accounts", "Savings"})
+            tree.setExpanded(tree.findIndex(group), true);
+        tree.selectByName("My Bank");
+        tree.changeTree([&] { tree.groupTree().removeApplication("My Bank"); });
+        QVERIFY(!tree.findIndex("My Bank").isValid());
+        QVERIFY(!tree.selectedIndex().isValid());
+        QCOMPARE(tree.selectedNode(), nullptr);
+        QVERIFY(tree.isExpanded(tree.findIndex("Accounts")));
+
+        tree.selectByName("Accounts");
+        tree.changeTree([&] { tree.groupTree().removeApplication("Forum"); });
+        QCOMPARE(tree.selectedIndex(), tree.findIndex("Accounts"));
+        QVERIFY(tree.isExpanded(tree.findIndex("Banking")));
+        QVERIFY(tree.isExpanded(tree.findIndex("Savings")));
+        QVERIFY(!tree.isExpanded(tree.findIndex("Internet")));
+        QCOMPARE(tree.groupPathOf("Forum"), QString());
+    }
+
+    void rebuildingCommandsKeepTheScrollPosition()
+    {
+        TestTree tree;
+        tree.resize(200, 120);
+        tree.show();
+        std::string text;
+        for (int group = 0; group < 60; ++group)
+            text += "Group " + std::to_string(group) + "<_IMAGE/>1<_TREE_TYPE/>1\r\n";
+        tree.readTreeText(text);
+        tree.selectByName("Group 1");
+        tree.verticalScrollBar()->setValue(30);
+        const int scrolled = tree.verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+
+        tree.refresh();
+        QCOMPARE(tree.verticalScrollBar()->value(), scrolled);
+        CollectingReporter reporter;
+        tree.selectNode(tree.groupTree().findByName("Group 59"));
+        tree.verticalScrollBar()->setValue(scrolled);
+        QVERIFY(tree.deleteSelected([](const QString&) { return true; }, reporter));
+        QCOMPARE(tree.verticalScrollBar()->value(), scrolled);
     }
 
     void selectingAnApplicationAnnouncesIt()

@@ -114,9 +114,9 @@ QStringList outline(const GroupTree& tree)
     return lines;
 }
 
-QString itemText(const QTreeWidgetItem* item)
+QString itemText(const QModelIndex& index)
 {
-    return item ? item->text(0) : QString();
+    return index.data().toString();
 }
 
 // Answers the next modal dialog of type Dialog once it is open.
@@ -175,11 +175,11 @@ struct EditorFixture {
     // Clicks the first tree item with this text, as the user does.
     void select(const QString& name)
     {
-        QTreeWidgetItem* item = tree()->findItem(name);
-        QVERIFY2(item, qPrintable(name));
-        tree()->scrollToItem(item);
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(item).center());
-        QCOMPARE(itemText(tree()->selectedItem()), name);
+        const QModelIndex index = tree()->findIndex(name);
+        QVERIFY2(index.isValid(), qPrintable(name));
+        tree()->scrollTo(index);
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualRect(index).center());
+        QCOMPARE(itemText(tree()->selectedIndex()), name);
     }
 
     void selectFavourite(int row)
@@ -320,16 +320,16 @@ private slots:
         click(f.button(1111));
         QCOMPARE(f.treeOutline(), QStringList({"Internet [32]", "  Mail (2)", "  Forums [1]", "    Board (2)",
                                                "    New Group [1]", "Email [3]", "Bank (51)"}));
-        QTreeWidgetItem* added = f.tree()->selectedItem();
+        const QModelIndex added = f.tree()->selectedIndex();
         QCOMPARE(itemText(added), QStringLiteral("New Group"));
-        QCOMPARE(itemText(added->parent()), QStringLiteral("Forums"));
+        QCOMPARE(itemText(added.parent()), QStringLiteral("Forums"));
         QVERIFY(f.labelEditor());
         QVERIFY(f.applyEnabled());
 
         QLineEdit* editor = f.labelEditor();
         editor->setText("Games");
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(itemText(f.tree()->selectedItem()), QStringLiteral("Games"));  // committed from the event loop
+        QTRY_COMPARE(itemText(f.tree()->selectedIndex()), QStringLiteral("Games"));  // committed from the event loop
 
         f.select("Email");
         click(f.button(1117));
@@ -342,9 +342,9 @@ private slots:
         EditorFixture f;
         f.select("Bank");
         QVERIFY(!f.labelEditor());
-        QTreeWidgetItem* bank = f.tree()->findItem("Bank");
+        const QModelIndex bank = f.tree()->findIndex("Bank");
         // A second, separate click (not a double click) on the selected label.
-        QTest::mouseClick(f.tree()->viewport(), Qt::LeftButton, {}, f.tree()->visualItemRect(bank).center(),
+        QTest::mouseClick(f.tree()->viewport(), Qt::LeftButton, {}, f.tree()->visualRect(bank).center(),
                           QApplication::doubleClickInterval() + 100);
         QTRY_VERIFY(f.labelEditor());
         QCOMPARE(f.labelEditor()->maxLength(), 20);
@@ -379,7 +379,7 @@ private slots:
         click(f.button(1113));
         QCOMPARE(f.treeOutline(), QStringList({"Internet [32]", "  Forums [1]", "    Board (2)", "  New Group [1]",
                                                "    Mail (2)", "Email [3]", "Bank (51)"}));
-        QCOMPARE(itemText(f.tree()->selectedItem()), QStringLiteral("Mail"));
+        QCOMPARE(itemText(f.tree()->selectedIndex()), QStringLiteral("Mail"));
         QVERIFY(f.applyEnabled());
     }
 
@@ -394,7 +394,7 @@ private slots:
         });
         click(f.button(1115));
         QCOMPARE(f.treeOutline().mid(4), QStringList({"Email [3]", "  Bank (51)"}));
-        QCOMPARE(itemText(f.tree()->selectedItem()), QStringLiteral("Bank"));
+        QCOMPARE(itemText(f.tree()->selectedIndex()), QStringLiteral("Bank"));
         QVERIFY(f.applyEnabled());
 
         // A group, to the top level.
@@ -447,7 +447,7 @@ private slots:
         click(f.button(IconButton));
         QCOMPARE(f.treeOutline().at(0), QStringLiteral("Internet [0]"));
         QVERIFY(f.applyEnabled());
-        QVERIFY(f.tree()->selectedItem()->icon(0).pixmap(16).toImage() ==
+        QVERIFY(f.tree()->selectedIndex().data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage() ==
                 kestrova::gui::iconStripIcon(0).pixmap(16).toImage());
 
         // Cancelled: nothing changes.
@@ -590,7 +590,7 @@ private slots:
         f.select("Bank");
         click(f.button(1081));
         QCOMPARE(f.host.calls, std::vector<std::string>{"delete Bank"});
-        QCOMPARE(itemText(f.tree()->selectedItem()), QStringLiteral("Bank"));
+        QCOMPARE(itemText(f.tree()->selectedIndex()), QStringLiteral("Bank"));
         QCOMPARE(f.favouriteTexts(), QStringList({"Mail", "Bank"}));
 
         // Deleted: gone from the tree and from the Favorites list, nothing left selected.
@@ -598,7 +598,7 @@ private slots:
         click(f.button(1081));
         QCOMPARE(f.treeOutline().last(), QStringLiteral("Email [3]"));
         QCOMPARE(f.favouriteTexts(), QStringList({"Mail"}));
-        QVERIFY(!f.tree()->selectedItem());
+        QVERIFY(!f.tree()->selectedIndex().isValid());
         QVERIFY(f.enabledSelectionButtons().empty());
     }
 
@@ -664,7 +664,7 @@ private slots:
 
         f.select("Email");
         click(f.button(1111));
-        QCOMPARE(itemText(f.tree()->selectedItem()), QStringLiteral("Nuovo Gruppo"));
+        QCOMPARE(itemText(f.tree()->selectedIndex()), QStringLiteral("Nuovo Gruppo"));
         f.select("Mail");
         click(f.button(1077));
         QCOMPARE(f.reporter.reports.at(0).text, kestrova::translate("Application is already present in the list"));

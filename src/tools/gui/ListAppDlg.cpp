@@ -76,7 +76,7 @@ ListAppDlg::ListAppDlg(RepositoryEditorHost& host, Reporter& reporter, Confirm c
     setControlId(favourites_, 1073, QStringLiteral("favourites"));
 
     createButtons();
-    connect(tree_, &QTreeWidget::itemSelectionChanged, this, &ListAppDlg::applySelectionRules);
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListAppDlg::applySelectionRules);
     connect(tree_, &CSerializedTreeCtrl::treeChanged, this, [this] { setApplyEnabled(true); });
     connect(favourites_, &QTreeWidget::itemSelectionChanged, this, &ListAppDlg::onFavouriteChosen);
     connect(favourites_, &QTreeWidget::itemClicked, this, &ListAppDlg::onFavouriteChosen);
@@ -140,6 +140,8 @@ void ListAppDlg::fill(const std::vector<std::string>& names)
 
 void ListAppDlg::loadTree(const GroupTree& tree)
 {
+    // The view lets go of the old nodes before they go.
+    tree_->showTree(nullptr);
     workingTree_ = tree;
     tree_->showTree(&workingTree_);
     setApplyEnabled(false);
@@ -148,17 +150,13 @@ void ListAppDlg::loadTree(const GroupTree& tree)
 
 void ListAppDlg::addApplication(const std::string& name)
 {
-    workingTree_.insert(nullptr, name, GroupTree::NewApplicationImage, GroupTree::Kind::Application);
-    tree_->refresh();
+    tree_->groupModel()->insert(nullptr, name, GroupTree::NewApplicationImage, GroupTree::Kind::Application);
 }
 
 void ListAppDlg::removeApplication(const std::string& name)
 {
-    // The selection must not point at the node that goes.
-    if (tree_->selectedNode() == workingTree_.findApplication(name))
-        tree_->selectNode(nullptr);
-    if (workingTree_.removeApplication(name))
-        tree_->refresh();
+    // A selected application that goes leaves nothing selected.
+    tree_->groupModel()->removeApplication(name);
     favourites_->removeName(name);
 }
 
