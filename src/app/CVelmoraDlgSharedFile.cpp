@@ -94,7 +94,9 @@ CVelmoraDlg::DiskMerge CVelmoraDlg::mergeFromDisk()
     }
     if (!loaded.records(repository_->passphrase()))
         return DiskMerge::DoesNotOpen;
-    const MergeReport report = mergeThreeWay(knownFile_.base(), *repository_, theirs, services_.clock());
+    // The merge may remove nodes of the tree the view shows: the view is told around it.
+    MergeReport report;
+    ui_.tree->changeTree([&] { report = mergeThreeWay(knownFile_.base(), *repository_, theirs, services_.clock()); });
     // What is on disk now is the common ground of the next comparison.
     knownFile_.remember(path, theirs.serialisedText());
     watchRepositoryFile();
@@ -109,8 +111,6 @@ CVelmoraDlg::DiskMerge CVelmoraDlg::mergeFromDisk()
 
 void CVelmoraDlg::showMergedRepository()
 {
-    // The merge may have rebuilt the tree: the view starts again from it.
-    ui_.tree->showTree(&repository_->changeGroupTree());
     const int chosen = ui_.favourites->currentIndex();
     showFavourites();
     ui_.favourites->setCurrentIndex(chosen < ui_.favourites->count() ? chosen : 0);

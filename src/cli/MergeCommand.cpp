@@ -50,6 +50,7 @@ int mergeOtherCopy(Context& context)
     const Arguments& args = context.args;
     const Cipher otherCipher =
         args.hasValue("--other-cipher") ? parseCipher(args.value("--other-cipher")) : context.repositoryCipher();
+    const WriterLock lock = lockForChangeOrFail(args.positional[0]);
     PasswordMap repository = openRepositoryOrFail(context, args.positional[0]);
     const PasswordMap other = openOtherCopyOrFail(context, args.positional[1], otherCipher);
 

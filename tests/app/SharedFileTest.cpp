@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <ctime>
 #include <functional>
 
 using namespace main_window_test;
@@ -94,14 +95,14 @@ private slots:
         f.otherWriterSaves(addCliEntry);
         QTest::qWait(50);
         QVERIFY(window.form().isModified());
-        QVERIFY(!f.ui().tree->findApplicationItem(QStringLiteral("CliEntry")));
+        QVERIFY(!f.ui().tree->findApplicationIndex(QStringLiteral("CliEntry")).isValid());
 
         window.runCommand(command_id::Save);
         const PasswordMap stored = f.reload();
         QVERIFY(stored.hasApplication("CliEntry"));
         QCOMPARE(QString::fromStdString(stored.getApplication("Bank").password), QStringLiteral("mine"));
         QVERIFY(stored.groupTree().findApplication("CliEntry"));
-        QVERIFY(f.ui().tree->findApplicationItem(QStringLiteral("CliEntry")));
+        QVERIFY(f.ui().tree->findApplicationIndex(QStringLiteral("CliEntry")).isValid());
         QVERIFY(f.logOf(f.repository).find("Merged: 1 added") != std::string::npos);
 
         // Saved again without another writer: nothing more to merge, nothing lost.
@@ -123,8 +124,9 @@ private slots:
         });
         window.runCommand(command_id::Save);
 
-        const std::string copy =
-            kestrova::conflictCopyName("Mail", f.now, [](const std::string&) { return false; });
+        char date[16];
+        std::strftime(date, sizeof date, "%d/%m/%Y", std::localtime(&f.now));
+        const std::string copy = std::string("Mail (conflict ") + date + ")";
         const PasswordMap stored = f.reload();
         QCOMPARE(stored.getApplication("Mail").password, std::string("mine"));
         QCOMPARE(stored.getApplication(copy).password, std::string("theirs"));
@@ -139,8 +141,8 @@ private slots:
             addCliEntry(other);
             kestrova::removeApplicationEverywhere(other, "Bank");
         });
-        QTRY_VERIFY(f.ui().tree->findApplicationItem(QStringLiteral("CliEntry")));
-        QVERIFY(!f.ui().tree->findApplicationItem(QStringLiteral("Bank")));
+        QTRY_VERIFY(f.ui().tree->findApplicationIndex(QStringLiteral("CliEntry")).isValid());
+        QVERIFY(!f.ui().tree->findApplicationIndex(QStringLiteral("Bank")).isValid());
         QVERIFY(f.ui().favourites->findText(QStringLiteral("Bank")) < 0);
         QVERIFY2(f.ui().status->text().startsWith(QStringLiteral("Merged:")), qPrintable(f.ui().status->text()));
         // Merged in memory, not written: the file is the other writer's.
