@@ -51,21 +51,6 @@ struct LockFixture : MainWindowFixture {
     std::string log() const { return logOf(repository); }
     bool logHolds(const std::string& line) const { return log().find("] " + line + "\r\n") != std::string::npos; }
 
-    // Answers the unlock dialog once it runs: types `passphrase` and presses OK (1) or Cancel (2).
-    // `wasUnlockDialog` tells whether it offered only the passphrase.
-    void answerUnlock(const std::string& passphrase, int button, bool* wasUnlockDialog)
-    {
-        QTimer::singleShot(0, [this, passphrase, button, wasUnlockDialog] {
-            kestrova::app::KeyBoardDlg* unlock = window->loginDialog();
-            if (!unlock || !unlock->isOpen())
-                qFatal("the unlock dialog does not run");
-            *wasUnlockDialog = unlock->isVisible() && !unlock->wasShownAtFirstAccess() &&
-                               unlock->repositoryPath() == repository;
-            kestrova::gui::findControl<kestrova::gui::CSecureEdit>(unlock, 1002)
-                ->setText(QString::fromStdString(passphrase));
-            pressButton(unlock, button);
-        });
-    }
 };
 
 void verifyLocked(CVelmoraDlg& window)
@@ -249,7 +234,7 @@ private slots:
         CVelmoraDlg& window = f.start();
         window.runCommand(command_id::Lock);
         bool wasUnlockDialog = false;
-        f.answerUnlock("", 2, &wasUnlockDialog);
+        f.answerUnlock("", 2, &wasUnlockDialog, f.repository);
         window.onShowRequested();
         QVERIFY(wasUnlockDialog);
         QVERIFY(window.isLocked());
@@ -269,7 +254,7 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("copied after the lock"));
         bool wasUnlockDialog = false;
         // Letter case counts.
-        f.answerUnlock("Secret", 1, &wasUnlockDialog);
+        f.answerUnlock("Secret", 1, &wasUnlockDialog, f.repository);
         QVERIFY_THROWS_EXCEPTION(ProcessExitRequested, window.onShowRequested());
         QVERIFY(wasUnlockDialog);
         QCOMPARE(f.exits.codes(), std::vector<int>{-3});
@@ -292,7 +277,7 @@ private slots:
         window.pressButton(button_id::Lock);
         QVERIFY(window.isLocked());
         bool wasUnlockDialog = false;
-        f.answerUnlock("secret", 1, &wasUnlockDialog);
+        f.answerUnlock("secret", 1, &wasUnlockDialog, f.repository);
         window.onShowRequested();
         QVERIFY(wasUnlockDialog);
         QVERIFY(!f.exits.exited());
@@ -396,7 +381,7 @@ private slots:
 
         bool wasUnlockDialog = false;
         window.showNormal();  // queues the unlock; the answer below is queued after it
-        f.answerUnlock("secret", 1, &wasUnlockDialog);
+        f.answerUnlock("secret", 1, &wasUnlockDialog, f.repository);
         QTRY_VERIFY(!window.isLocked());
         QVERIFY(wasUnlockDialog);
         QVERIFY(window.ui().client->isVisible());

@@ -170,6 +170,25 @@ public:
         });
     }
 
+    // Answers the unlock dialog once it runs: types `passphrase` and presses OK (1) or Cancel (2).
+    // `wasUnlockDialog` (when given) tells whether it offered only the passphrase, for the
+    // repository at `repositoryPath`.
+    void answerUnlock(const std::string& passphrase, int button, bool* wasUnlockDialog = nullptr,
+                      const std::string& repositoryPath = "")
+    {
+        QTimer::singleShot(0, [this, passphrase, button, wasUnlockDialog, repositoryPath] {
+            kestrova::app::KeyBoardDlg* unlock = window->loginDialog();
+            if (!unlock || !unlock->isOpen())
+                qFatal("the unlock dialog does not run");
+            if (wasUnlockDialog)
+                *wasUnlockDialog = unlock->isVisible() && !unlock->wasShownAtFirstAccess() &&
+                                   unlock->repositoryPath() == repositoryPath;
+            kestrova::gui::findControl<kestrova::gui::CSecureEdit>(unlock, 1002)
+                ->setText(QString::fromStdString(passphrase));
+            pressButton(unlock, button);
+        });
+    }
+
     static void pressButton(QObject* dialog, int id)
     {
         auto* button = kestrova::gui::findControl<QAbstractButton>(dialog, id);

@@ -149,6 +149,22 @@ private slots:
         QVERIFY(f.reload().hasApplication("CliEntry"));
     }
 
+    void aLockedWindowMergesAfterTheUnlock()
+    {
+        SharedFile f;
+        CVelmoraDlg& window = f.start();
+        window.pressButton(kestrova::app::button_id::Lock);
+        QVERIFY(window.isLocked());
+        f.otherWriterSaves(addCliEntry);
+        QTest::qWait(100);
+        QVERIFY(!f.ui().tree->findApplicationIndex(QStringLiteral("CliEntry")).isValid());
+
+        f.answerUnlock("secret", 1);
+        window.onShowRequested();
+        QVERIFY(!window.isLocked());
+        QVERIFY(f.ui().tree->findApplicationIndex(QStringLiteral("CliEntry")).isValid());
+    }
+
     void aFileThatNoLongerOpensIsNotOverwritten()
     {
         SharedFile f;
