@@ -13,11 +13,14 @@
 #include "repository/FileIO.h"
 #include "repository/PasswordMap.h"
 #include "repository/RepositoryMerge.h"
+#include "tools/gui/ListAppDlg.h"
 #include "settings/Translation.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <vector>
 
 namespace kestrova::app {
 namespace {
@@ -103,6 +106,13 @@ CVelmoraDlg::DiskMerge CVelmoraDlg::mergeFromDisk()
     if (report.empty())
         return DiskMerge::Merged;
     showMergedRepository();
+    // An open repository editor keeps its working copy, which it hands back later: the
+    // applications the merge brought or took go into it and out of it too.
+    for (const std::vector<std::string>* names : {&report.added, &report.conflicts})
+        for (const std::string& name : *names)
+            editor_->addApplication(name);
+    for (const std::string& name : report.removed)
+        editor_->removeApplication(name);
     const std::string summary = report.summary();
     ui_.setStatus(gui::fromStoredText(summary));
     EventLog::instance().append(summary);

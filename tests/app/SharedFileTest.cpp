@@ -12,6 +12,7 @@
 #include "repository/RepositoryAccess.h"
 #include "repository/RepositoryMerge.h"
 #include "repository/WriterLock.h"
+#include "tools/gui/ListAppDlg.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>
@@ -136,12 +137,18 @@ private slots:
     void anotherWritersSaveShowsAtOnceWhenNothingIsBeingEdited()
     {
         SharedFile f;
-        f.start();
+        CVelmoraDlg& window = f.start();
+        window.pressButton(kestrova::app::button_id::EditRepository);
+        kestrova::gui::ListAppDlg* editor = window.repositoryEditor();
+        QVERIFY(editor->isVisible());
         f.otherWriterSaves([](PasswordMap& other) {
             addCliEntry(other);
             kestrova::removeApplicationEverywhere(other, "Bank");
         });
         QTRY_VERIFY(f.ui().tree->findApplicationIndex(QStringLiteral("CliEntry")).isValid());
+        // The open repository editor's working copy follows, so handing it back loses nothing.
+        QVERIFY(editor->tree().findApplicationIndex(QStringLiteral("CliEntry")).isValid());
+        QVERIFY(!editor->tree().findApplicationIndex(QStringLiteral("Bank")).isValid());
         QVERIFY(!f.ui().tree->findApplicationIndex(QStringLiteral("Bank")).isValid());
         QVERIFY(f.ui().favourites->findText(QStringLiteral("Bank")) < 0);
         QVERIFY2(f.ui().status->text().startsWith(QStringLiteral("Merged:")), qPrintable(f.ui().status->text()));
