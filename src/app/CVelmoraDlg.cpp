@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace kestrova::app {
 
 CVelmoraDlg::CVelmoraDlg(MainWindowServices services, QWidget* parent)
@@ -101,10 +103,17 @@ void CVelmoraDlg::openUrl()
     const std::string browserFolder = settings_.ieFolder();
     if (settings_.ForceExplorer != 0 && !browserFolder.empty()) {
         // The browser that carries the form filler, started in its own folder.
-        if (!openFormFillerTestPage(browserFolder, gui::toStoredText(url)))
+        if (!openFormFillerTestPage(browserFolder, gui::toStoredText(url))) {
             services_.dialogs.error(translated("Error opening iexplore.exe"), QString::fromLatin1(Caption));
+            ui_.setStatus(translated(OpenUrlFailedStatus) + url);
+            return;
+        }
     } else {
-        services_.launcher.openUrl(QUrl::fromUserInput(url));
+        if (!services_.launcher.openUrl(QUrl::fromUserInput(url))) {
+            services_.dialogs.error(translated("No web browser could be started to open ") + url, translated("Error"));
+            ui_.setStatus(translated(OpenUrlFailedStatus) + url);
+            return;
+        }
     }
     ui_.setStatus(translated("Opened Web URL ") + url);
 }
@@ -169,9 +178,12 @@ void CVelmoraDlg::exitProgram()
     if (services_.dialogs.askYesNo(translated("Do you really want to exit?"), UserDialogs::DefaultCaption,
                                    MessageIcon::Warning) != DialogAnswer::Yes)
         return;
+    // A final save that fails lets the user stay and keep the unsaved data.
+    if (!repository_->passphrase().empty() && !saveRepositoryWithPassphrase(repository_->passphrase(), true) &&
+        services_.dialogs.askYesNo(translated(ExitWithoutSavingQuestion), UserDialogs::DefaultCaption,
+                                   MessageIcon::Warning) != DialogAnswer::Yes)
+        return;
     tray_.remove();
-    if (!repository_->passphrase().empty())
-        saveRepositoryWithPassphrase(repository_->passphrase(), true);
     emptyClipboardIfSet();
     log("EXIT: Usual exit");
     services_.exits.exit(UsualExitCode);
@@ -225,7 +237,19 @@ bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bo
 {
     if (!repository_)
         return false;
+    // A passphrase that never reached the file is not kept: the one on disk still opens it.
+    std::string previous = repository_->passphrase();
     repository_->setPassphrase(passphrase);
+    const bool saved = saveRepositoryAsAsked(askForNewRepository);
+    if (!saved)
+        repository_->setPassphrase(previous);
+    std::fill(previous.begin(), previous.end(), '\0');
+    return saved;
+}
+
+bool CVelmoraDlg::saveRepositoryAsAsked(bool askForNewRepository)
+{
+    const std::string& passphrase = repository_->passphrase();
     if (repository_->filePath().empty()) {
         // A new repository keeps its passphrase; its file is written once it has a name.
         if (!askForNewRepository)

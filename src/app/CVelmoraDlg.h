@@ -82,6 +82,11 @@ class CVelmoraDlg : public QMainWindow,
 
 public:
     static constexpr const char* Caption = "Kestrova Dozi";
+    // Status lines and questions of the failures that a command reports instead of its success.
+    static constexpr const char* SaveFailedStatus = "Repository not saved.";
+    static constexpr const char* OpenUrlFailedStatus = "Cannot open Web URL ";
+    static constexpr const char* ExitWithoutSavingQuestion =
+        "The repository could not be saved. Do you want to exit without saving?";
     // Timer 1: an untouched start-up login goes to the tray after this time.
     static constexpr int StartupLoginMilliseconds = 5000;
     static constexpr int BalloonSeconds = 10;
@@ -103,8 +108,10 @@ public:
     explicit CVelmoraDlg(MainWindowServices services, QWidget* parent = nullptr);
     ~CVelmoraDlg() override;
 
-    // The repository path given on the command line (taken as it is).
-    void setCommandLinePath(std::string path) { commandLinePath_ = std::move(path); }
+    // The repository path given on the command line. Taken as it is, but a relative path is made
+    // absolute here, against the folder the program was started in: the start later moves the
+    // working folder to the program's.
+    void setCommandLinePath(const std::string& path);
 
     // The start: settings, tray icon, login dialog, the repository (first-access login, "New" or
     // an empty repository), the event log and the form. False when the start ended the process
@@ -136,7 +143,8 @@ public:
 
     // Saves the repository with `passphrase` as its passphrase. A repository without a file asks
     // (when `askForNewRepository`) whether to save it and where; otherwise it keeps the
-    // passphrase and writes nothing. False when a save failed or was refused.
+    // passphrase and writes nothing. False when a save failed or was refused; the repository then
+    // keeps its previous passphrase, the one its file still opens with.
     bool saveRepositoryWithPassphrase(const std::string& passphrase, bool askForNewRepository);
     // A file for a repository that has none: the save chooser, the default-repository question
     // and the repository's event log. False when the user cancelled.
@@ -272,6 +280,10 @@ private:
     // The login for another repository, then the repository itself; a wrong passphrase ends the
     // program. False when the file cannot be read or the login was cancelled.
     bool loadAnotherRepository(const std::string& path);
+    // The save of saveRepositoryWithPassphrase once the passphrase is set.
+    bool saveRepositoryAsAsked(bool askForNewRepository);
+    // Another repository that does not open: the mismatch is told, logged in both repositories'
+    // logs, and the program ends with `exitCode`.
     void failLoadingAnother(const std::string& path, int exitCode);
     void importRepository();
     void exportRepository();

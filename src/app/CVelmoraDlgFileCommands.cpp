@@ -57,13 +57,16 @@ void CVelmoraDlg::refuseEmptyPassphrase(const char* logLine)
 
 bool CVelmoraDlg::writeRepository()
 {
-    if (!beginRepositoryWrite())
+    if (!beginRepositoryWrite()) {
+        ui_.setStatus(translated(SaveFailedStatus));
         return false;
+    }
     const bool saved = repository_->save();
     endRepositoryWrite();
     if (saved)
         return true;
     services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
+    ui_.setStatus(translated(SaveFailedStatus));
     return false;
 }
 
@@ -163,6 +166,7 @@ void CVelmoraDlg::saveRepositoryAs()
     const WriterLock turn = WriterLock::acquire(path);
     if (!repository_->saveTo(path)) {
         services_.dialogs.error(translated("Save Error : check file path"), translated("Error"));
+        ui_.setStatus(translated(SaveFailedStatus));
         return;
     }
     repository_->setPathAndCipher(path, repository_->cipher());
@@ -277,14 +281,13 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
     loginDialog_->forgetEntered();
     try {
         if (!loaded->load(passphrase).records(passphrase)) {
-            services_.dialogs.message(translated("Passphrase doesn't match. Program Abort."), translated("Error"),
-                                      MessageIcon::Error);
             failLoadingAnother(path, WrongKeyExitCode);
             return false;
         }
     } catch (const ProcessExitRequested&) {
         throw;
     } catch (const std::exception&) {
+        // A wrong passphrase of a TripleDES file fails the envelope's check while loading.
         failLoadingAnother(path, LoginFailureExitCode);
         return false;
     }
@@ -299,6 +302,8 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
 
 void CVelmoraDlg::failLoadingAnother(const std::string& path, int exitCode)
 {
+    services_.dialogs.message(translated("Passphrase doesn't match. Program Abort."), translated("Error"),
+                              MessageIcon::Error);
     log("* WARNING: Loading file: Attempt to access to another repository with wrong passphrase");
     tray_.remove();
     EventLog::instance().openForRepository(path);

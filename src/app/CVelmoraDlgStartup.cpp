@@ -24,6 +24,7 @@
 #include <QScrollBar>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace kestrova::app {
 namespace {
@@ -111,6 +112,14 @@ void CVelmoraDlg::createCompanions()
         ui_.log->setPlainText(lines);
         ui_.log->verticalScrollBar()->setValue(ui_.log->verticalScrollBar()->maximum());
     });
+}
+
+void CVelmoraDlg::setCommandLinePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute =
+        path.empty() ? std::filesystem::path() : std::filesystem::absolute(path, error);
+    commandLinePath_ = error ? path : absolute.string();
 }
 
 bool CVelmoraDlg::openStartupRepository()

@@ -123,8 +123,16 @@ void KeyBoardDlg::buildControls()
 
     connect(okButton_, &QPushButton::clicked, this, &KeyBoardDlg::onOk);
     connect(newButton_, &QPushButton::clicked, this, &KeyBoardDlg::onNewOrCancel);
-    connect(changeFileButton_, &QPushButton::clicked, this, &KeyBoardDlg::onChangeFile);
-    connect(passKeyButton_, &QPushButton::clicked, this, &KeyBoardDlg::onPassKey);
+    // After either choice the passphrase is typed next: the focus goes back to its edit, so the
+    // typing reaches it and Enter submits it.
+    connect(changeFileButton_, &QPushButton::clicked, this, [this] {
+        onChangeFile();
+        edit_->setFocus();
+    });
+    connect(passKeyButton_, &QPushButton::clicked, this, [this] {
+        onPassKey();
+        edit_->setFocus();
+    });
     connect(hideButton_, &QPushButton::clicked, this, &KeyBoardDlg::onHide);
     connect(noKeyboard_, &QCheckBox::clicked, this, &KeyBoardDlg::onNoKeyboard);
 

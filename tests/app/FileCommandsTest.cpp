@@ -345,17 +345,16 @@ private slots:
     {
         QTest::addColumn<int>("cipher");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<bool>("toldMismatch");
-        // AES gives unreadable bytes; TripleDES fails its integrity check while loading.
-        QTest::newRow("AES") << 1 << -2 << true;
-        QTest::newRow("TripleDES") << 0 << -1 << false;
+        // AES gives unreadable bytes; TripleDES fails its integrity check while loading. Both
+        // tell the mismatch before the end.
+        QTest::newRow("AES") << 1 << -2;
+        QTest::newRow("TripleDES") << 0 << -1;
     }
 
     void aWrongPassphraseForAnotherRepositoryEndsTheProgram()
     {
         QFETCH(int, cipher);
         QFETCH(int, exitCode);
-        QFETCH(bool, toldMismatch);
         FileCommands f;
         f.repository = f.makeRepository("Family.kvf", "secret", {Mail}, {}, kestrova::cipherFromStored(cipher));
         const std::string work = f.makeRepository("Work.kvf", "work", {}, {}, kestrova::cipherFromStored(cipher));
@@ -365,7 +364,10 @@ private slots:
         f.answerLogin("guess");
         QVERIFY_THROWS_EXCEPTION(ProcessExitRequested, window.runCommand(command_id::Open));
         QCOMPARE(f.exits.codes(), std::vector<int>{exitCode});
-        QCOMPARE(f.lastMessage() == QStringLiteral("Passphrase doesn't match. Program Abort."), toldMismatch);
+        const auto& told = f.dialogs.shown().back().message;
+        QCOMPARE(told.text, QStringLiteral("Passphrase doesn't match. Program Abort."));
+        QCOMPARE(told.caption, QStringLiteral("Error"));
+        QCOMPARE(told.icon, MessageIcon::Error);
         QVERIFY(f.logOf(f.repository).find("* WARNING: Loading file: Attempt to access to another repository with wrong passphrase") !=
                 std::string::npos);
         QVERIFY(f.logOf(work).find("* WARNING: Loading file: Login-Failed attempt to access to this repository with wrong passphrase") !=
@@ -393,7 +395,28 @@ private slots:
         f.files.queuePath(f.path("missing-folder/Other.kvf"));
         window.runCommand(command_id::SaveAs);
         QCOMPARE(f.lastMessage(), QStringLiteral("Save Error : check file path"));
+        QCOMPARE(f.ui().status->text(), QStringLiteral("Repository not saved."));
         QCOMPARE(window.repository()->filePath(), copy);
+    }
+
+    // A save that fails leaves no success in the status line, whichever command saved.
+    void aFailedSaveIsNotReportedAsSaved()
+    {
+        FileCommands f;
+        CVelmoraDlg& window = f.start();
+        window.repository()->setPathAndCipher(f.path("gone/Family.kvf"), Cipher::TripleDes);
+
+        f.typeNewEntry(QStringLiteral("Shop"), QStringLiteral("carl"), QStringLiteral("pw3"));
+        window.runCommand(command_id::Save);
+        QCOMPARE(f.lastMessage(), QStringLiteral("Save Error : check file path"));
+        QCOMPARE(f.ui().status->text(), QStringLiteral("Repository not saved."));
+        // The typed entry stays in the form, to be saved again.
+        QCOMPARE(f.ui().name->text(), QStringLiteral("Shop"));
+
+        f.ui().name->setText(QStringLiteral("Bank"));
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        window.runCommand(command_id::DeleteApplication);
+        QCOMPARE(f.ui().status->text(), QStringLiteral("Repository not saved."));
     }
 
     void anExportedModelComesBackThroughImport()

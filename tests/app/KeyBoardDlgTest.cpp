@@ -383,6 +383,44 @@ private slots:
         QVERIFY(login.dialogs.shown().empty());
     }
 
+    void theFocusReturnsToThePassphraseAfterAFileChoice_data()
+    {
+        QTest::addColumn<int>("buttonId");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("Change File, chosen") << 1094 << true;
+        QTest::newRow("Change File, cancelled") << 1094 << false;
+        QTest::newRow("PassKey, chosen") << 1102 << true;
+        QTest::newRow("PassKey, cancelled") << 1102 << false;
+    }
+
+    void theFocusReturnsToThePassphraseAfterAFileChoice()
+    {
+        QFETCH(int, buttonId);
+        QFETCH(bool, chosen);
+        QTemporaryDir folder;
+        const QString passKey = folder.filePath("key.pkf");
+        writePassKey(passKey, "repository passphrase", "123456789012345");
+
+        Login login;
+        if (chosen)
+            login.files.queuePath(buttonId == 1102 ? passKey.toStdString() : "/data/other.kvf");
+        else
+            login.files.queueCancel();
+        QWidget* focusAfterChoice = nullptr;
+        const int result = login.run([&] {
+            QTest::mouseClick(button(&login.dialog, buttonId), Qt::LeftButton);
+            focusAfterChoice = login.dialog.focusWidget();
+            if (focusAfterChoice != secureEdit(&login.dialog))
+                return;
+            // What is typed next goes into the passphrase; Enter submits it.
+            QTest::keyClicks(focusAfterChoice, QStringLiteral("typed"));
+            QTest::keyClick(focusAfterChoice, Qt::Key_Return);
+        });
+        QCOMPARE(focusAfterChoice, static_cast<QWidget*>(secureEdit(&login.dialog)));
+        QCOMPARE(result, 1);
+        QCOMPARE(login.dialog.passphrase(), std::string("typed"));
+    }
+
     void passKeyFileIsReadAndAnnounced()
     {
         QTemporaryDir folder;

@@ -604,6 +604,15 @@ private slots:
         window.pressButton(button_id::OpenUrl);
         QCOMPARE(f.launcher.openedUrls.size(), std::size_t(1));
 
+        // No browser could be started: the failure is told, not an opened page.
+        f.form().showEntry(QStringLiteral("Mail"));
+        f.launcher.succeed = false;
+        window.pressButton(button_id::OpenUrl);
+        QCOMPARE(f.dialogs.shown().back().message.text,
+                 QStringLiteral("No web browser could be started to open https://mail.example.org"));
+        QCOMPARE(f.dialogs.shown().back().message.caption, QStringLiteral("Error"));
+        QCOMPARE(f.ui().status->text(), QStringLiteral("Cannot open Web URL https://mail.example.org"));
+
         // ForceExplorer: the browser that carries the form filler, in its own folder.
         StartedWindow g;
         const QString browser = QString::fromStdString(g.browserFolder() + "/chromium");
@@ -626,6 +635,7 @@ private slots:
         g.window->pressButton(button_id::OpenUrl);
         QCOMPARE(g.dialogs.shown().back().message.text, QStringLiteral("Error opening iexplore.exe"));
         QCOMPARE(g.dialogs.shown().back().message.caption, QStringLiteral("Kestrova Dozi"));
+        QCOMPARE(g.ui().status->text(), QStringLiteral("Cannot open Web URL https://mail.example.org"));
     }
 
     void helpOpensTheManualBesideTheProgramElseTheWebPage()

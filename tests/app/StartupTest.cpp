@@ -334,6 +334,40 @@ private slots:
         QVERIFY(reloaded.treeText().find("Mail<_IMAGE/>3") != std::string::npos);
     }
 
+    void aFailedPassphraseChangeKeepsThePassphraseOnDisk()
+    {
+        MainWindowFixture f;
+        const std::string repository = f.makeRepository("Family.kvf", "secret", {Mail});
+        QVERIFY(f.startWith(repository, "secret"));
+        // The repository's folder is gone: the file cannot be written.
+        f.window->repository()->setPathAndCipher(f.path("gone/Family.kvf"), Cipher::TripleDes);
+        QVERIFY(!f.window->saveWithPassphrase("better secret"));
+
+        QCOMPARE(f.window->repositoryPassphrase(), std::string("secret"));
+        QCOMPARE(f.dialogs.shown().back().message.text, QStringLiteral("Save Error : check file path"));
+        QCOMPARE(f.window->ui().status->text(), QStringLiteral("Repository not saved."));
+    }
+
+    void aRelativeCommandLinePathNamesAFileWhereTheProgramStarted()
+    {
+        MainWindowFixture f;
+        QVERIFY(QDir().mkpath(QString::fromStdString(f.path("data"))));
+        const std::string family = f.makeRepository("data/Family.kvf", "secret", {Mail});
+        const QString startFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(f.path("data"))));
+        // The start moves the working folder to the program's, elsewhere.
+        CVelmoraDlg& window = f.makeWindow("Family.kvf");
+        f.answerLogin("secret");
+        const bool started = window.initialise();
+        const std::string workingFolder = QDir::currentPath().toStdString();
+        QDir::setCurrent(startFolder);
+
+        QVERIFY(started);
+        QCOMPARE(window.repository()->filePath(), family);
+        QVERIFY(window.repository()->hasApplication("Mail"));
+        QCOMPARE(workingFolder, f.programFolder());
+    }
+
     void exitSavesANewRepositoryWhereTheUserChooses()
     {
         MainWindowFixture f;
@@ -380,6 +414,39 @@ private slots:
         QCOMPARE(f.exits.codes(), std::vector<int>{0});
         QVERIFY(f.files.requests().empty());
         QVERIFY(repositoryFiles(f.dir.path()).isEmpty());
+    }
+
+    void aFailedFinalSaveAsksWhetherToExitWithoutSaving_data()
+    {
+        QTest::addColumn<bool>("exitWithoutSaving");
+        QTest::newRow("yes: exits") << true;
+        QTest::newRow("no: stays") << false;
+    }
+
+    void aFailedFinalSaveAsksWhetherToExitWithoutSaving()
+    {
+        QFETCH(bool, exitWithoutSaving);
+        MainWindowFixture f;
+        const std::string repository = f.makeRepository("Family.kvf", "secret", {Mail});
+        QVERIFY(f.startWith(repository, "secret"));
+        f.window->repository()->setPathAndCipher(f.path("gone/Family.kvf"), Cipher::TripleDes);
+
+        // Exit? Then, after the save error, exit without saving?
+        f.dialogs.queueAnswers({DialogAnswer::Yes, exitWithoutSaving ? DialogAnswer::Yes : DialogAnswer::No});
+        if (exitWithoutSaving) {
+            QVERIFY_THROWS_EXCEPTION(ProcessExitRequested, f.window->runCommand(command_id::Exit));
+            QCOMPARE(f.exits.codes(), std::vector<int>{0});
+        } else {
+            f.window->runCommand(command_id::Exit);
+            QVERIFY(!f.exits.exited());
+            QVERIFY(!f.window->tray().isRemoved());
+        }
+        const auto& shown = f.dialogs.shown();
+        QCOMPARE(shown.size(), std::size_t(3));
+        QCOMPARE(shown[1].message.text, QStringLiteral("Save Error : check file path"));
+        QCOMPARE(shown[2].message.text,
+                 QStringLiteral("The repository could not be saved. Do you want to exit without saving?"));
+        QCOMPARE(shown[2].message.icon, kestrova::MessageIcon::Warning);
     }
 
     void exitFromTheTrayEndsWithCodeOneWithoutSaving()
