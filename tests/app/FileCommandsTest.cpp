@@ -364,6 +364,7 @@ private slots:
         f.answerLogin("guess");
         QVERIFY_THROWS_EXCEPTION(ProcessExitRequested, window.runCommand(command_id::Open));
         QCOMPARE(f.exits.codes(), std::vector<int>{exitCode});
+        QVERIFY(!f.dialogs.shown().empty());
         const auto& told = f.dialogs.shown().back().message;
         QCOMPARE(told.text, QStringLiteral("Passphrase doesn't match. Program Abort."));
         QCOMPARE(told.caption, QStringLiteral("Error"));

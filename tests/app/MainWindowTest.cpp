@@ -608,6 +608,7 @@ private slots:
         f.form().showEntry(QStringLiteral("Mail"));
         f.launcher.succeed = false;
         window.pressButton(button_id::OpenUrl);
+        QCOMPARE(f.dialogs.shown().size(), std::size_t(1));
         QCOMPARE(f.dialogs.shown().back().message.text,
                  QStringLiteral("No web browser could be started to open https://mail.example.org"));
         QCOMPARE(f.dialogs.shown().back().message.caption, QStringLiteral("Error"));
