@@ -18,7 +18,10 @@ std::string usageText()
 {
     std::string text = std::string("usage: ") + Program +
                        " [--cipher aes|tripledes] [--passkey FILE.pkf] COMMAND REPOSITORY [ARGUMENTS]\n"
+                       "       " + Program + " --help | --version\n"
                        "The passphrase is read from the first line of standard input (an empty line: none).\n"
+                       "A password given as '-' (--password, --extra, strength) is read from the next line\n"
+                       "(--password before --extra), so that it does not show in the process list.\n"
                        "The cipher defaults to the EncryptionType setting.\n"
                        "Commands:\n";
     for (const Command& command : allCommands())
@@ -63,8 +66,9 @@ Arguments parseCommandArguments(const Command& command, const std::vector<std::s
     return args;
 }
 
-// Reads one line from a terminal without showing what is typed.
-std::string readHiddenLine(std::istream& in, std::ostream& err)
+// Reads one line from a terminal without showing what is typed, asking for it with `prompt`;
+// nothing when standard input has ended.
+std::optional<std::string> readHiddenLine(std::istream& in, std::ostream& err, const std::string& prompt)
 {
     termios saved{};
     const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -72,14 +76,16 @@ std::string readHiddenLine(std::istream& in, std::ostream& err)
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        err << "Passphrase: " << std::flush;
+        err << prompt << ": " << std::flush;
     }
     std::string line;
-    std::getline(in, line);
+    const bool read = static_cast<bool>(std::getline(in, line));
     if (terminal) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         err << "\n";
     }
+    if (!read)
+        return std::nullopt;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
@@ -127,8 +133,18 @@ std::string Arguments::value(const std::string& option, const std::string& fallb
 const std::string& Context::passphrase()
 {
     if (!passphrase_)
-        passphrase_ = readHiddenLine(in, err);
+        passphrase_ = readHiddenLine(in, err, "Passphrase").value_or("");
     return *passphrase_;
+}
+
+std::string Context::secretValue(const std::string& given, const std::string& prompt)
+{
+    if (given != "-")
+        return given;
+    std::optional<std::string> line = readHiddenLine(in, err, prompt);
+    if (!line)
+        throw CliError(UsageError, "standard input ended before the line of the " + prompt + " given as '-'");
+    return std::move(*line);
 }
 
 Cipher Context::repositoryCipher()
@@ -156,6 +172,10 @@ int runCli(const std::vector<std::string>& arguments, std::istream& in, std::ost
             const std::string& option = arguments[next];
             if (option == "--help") {
                 out << usageText();
+                return Success;
+            }
+            if (option == "--version") {
+                out << Program << " " << KESTROVA_VERSION << "\n";
                 return Success;
             }
             if (option == "--cipher" || option == "--passkey") {

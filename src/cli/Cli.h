@@ -70,6 +70,10 @@ public:
 
     // The first line of standard input (read once, without echo on a terminal).
     const std::string& passphrase();
+    // The value of an option that holds a secret. Given as "-", it is the next line of standard
+    // input (after the passphrase line when the command has read one), read without echo on a
+    // terminal where `prompt` asks for it, so the secret never shows in the process list.
+    std::string secretValue(const std::string& given, const std::string& prompt);
     // The cipher to read and write repositories with: --cipher, else the setting.
     Cipher repositoryCipher();
     // The settings store, loaded on first use.

@@ -2,11 +2,9 @@
 #include "cli/RepositorySession.h"
 #include "repository/EventLog.h"
 #include "repository/Login.h"
-#include "repository/PassKey.h"
 #include "repository/RepositoryMerge.h"
 #include "repository/WallClock.h"
 
-#include <fstream>
 #include <optional>
 #include <ostream>
 
@@ -14,27 +12,17 @@ namespace kestrova::cli {
 
 namespace {
 
-void requireReadable(const std::string& path)
-{
-    if (!std::ifstream(path, std::ios::binary))
-        throw CliError(FileError, "cannot read " + path);
-}
-
 // Opens the other copy by the login rules with the passphrase of standard input and its own
 // --other-passkey when given, else the repository's --passkey. With a PassKey of its own, a copy
 // whose passphrase is not the one typed opens by that PassKey alone. The copy is only read: a
 // failed login ends the command before anything is written.
 PasswordMap openOtherCopyOrFail(Context& context, const std::string& path, Cipher cipher)
 {
-    requireReadable(path);
+    requireFileForReading(path, MaxRepositoryBytes);
     const Arguments& args = context.args;
     const bool ownPassKey = args.hasValue("--other-passkey");
     const std::optional<std::string> passKeyFile = ownPassKey ? args.value("--other-passkey") : context.passKeyFile;
-    std::string passKeyMaterial;
-    if (passKeyFile) {
-        requireReadable(*passKeyFile);
-        passKeyMaterial = PassKey().readPassKey(*passKeyFile);
-    }
+    const std::string passKeyMaterial = passKeyFile ? passKeyMaterialOrFail(*passKeyFile) : "";
 
     LoginResult login = firstAccessLogin(path, cipher, context.passphrase(), passKeyMaterial);
     if (!login.succeeded() && ownPassKey && !context.passphrase().empty())

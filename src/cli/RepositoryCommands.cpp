@@ -13,10 +13,14 @@ namespace {
 
 const std::vector<std::string> ValueOptions{"--username", "--password", "--note", "--url", "--expires", "--extra", "--group"};
 
-ApplicationValues valuesFromOptions(const Arguments& args)
+// The values of the options; a password given as "-" is read from standard input, --password first.
+ApplicationValues valuesFromOptions(Context& context)
 {
-    return {args.value("--username"), args.value("--password"), args.value("--note"),
-            args.value("--url"),      args.value("--expires"),  args.value("--extra")};
+    const Arguments& args = context.args;
+    std::string password = context.secretValue(args.value("--password"), "Password");
+    std::string extra = context.secretValue(args.value("--extra"), "Extra password");
+    return {args.value("--username"), std::move(password),  args.value("--note"),
+            args.value("--url"),      args.value("--expires"), std::move(extra)};
 }
 
 const std::string& nameArgument(const Context& context)
@@ -45,6 +49,9 @@ int createRepository(Context& context)
     const WriterLock lock = lockForChangeOrFail(path);
     if (std::filesystem::exists(path))
         throw CliError(FileError, path + " already exists");
+    // A repository without a passphrase could never be opened again: the window refuses it too.
+    if (context.passphrase().empty())
+        throw CliError(UsageError, "the passphrase is empty");
     PasswordMap repository(path, context.repositoryCipher());
     repository.setPassphrase(context.passphrase());
     repository.setTreeText(GroupTree::defaultTreeText([&](const std::string& text) { return context.translate(text); }));
@@ -90,8 +97,9 @@ int addApplication(Context& context)
     const std::string& name = nameArgument(context);
     if (repository.hasApplication(name))
         throw CliError(ApplicationError, "an application named '" + name + "' already exists");
+    const ApplicationValues values = valuesFromOptions(context);
     backupBeforeChange(context, repository);
-    repository.addApplication(name, valuesFromOptions(context.args));
+    repository.addApplication(name, values);
     placeInTree(repository, name, context.args.value("--group"));
     saveRepositoryOrFail(context, repository);
     logEvent(context.translate("Repository Saved."));
@@ -104,8 +112,9 @@ int setApplication(Context& context)
     PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
     const std::string& name = nameArgument(context);
     const bool isNew = !repository.hasApplication(name);
+    const ApplicationValues values = valuesFromOptions(context);
     backupBeforeChange(context, repository);
-    repository.setApplication(name, valuesFromOptions(context.args));
+    repository.setApplication(name, values);
     if (isNew)
         placeInTree(repository, name, context.args.value("--group"));
     saveRepositoryOrFail(context, repository);
@@ -150,7 +159,7 @@ int printTree(Context& context)
 
 std::vector<Command> repositoryCommands()
 {
-    const std::string valueUsage = "[--username V] [--password V] [--note V] [--url V] [--expires V] [--extra V] [--group G]";
+    const std::string valueUsage = "[--username V] [--password V|-] [--note V] [--url V] [--expires V] [--extra V|-] [--group G]";
     return {
         {"create", "REPO", 1, 1, {}, {}, createRepository},
         {"ls", "REPO", 1, 1, {}, {}, listApplications},

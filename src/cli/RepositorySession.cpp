@@ -2,10 +2,10 @@
 
 #include "repository/AutoBackup.h"
 #include "repository/EventLog.h"
+#include "repository/FileIO.h"
 #include "repository/Login.h"
 #include "repository/PassKey.h"
 
-#include <fstream>
 #include <ostream>
 
 namespace kestrova::cli {
@@ -25,17 +25,47 @@ EventLogSession::~EventLogSession()
     log.setTranslate({});
 }
 
+namespace {
+
+std::string sizeText(std::uintmax_t bytes)
+{
+    constexpr std::uintmax_t GiB = std::uintmax_t(1) << 30, MiB = std::uintmax_t(1) << 20;
+    if (bytes % GiB == 0)
+        return std::to_string(bytes / GiB) + " GiB";
+    if (bytes % MiB == 0)
+        return std::to_string(bytes / MiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+void requireFileForReading(const std::string& path, std::uintmax_t maxBytes)
+{
+    switch (checkFileForReading(path, maxBytes)) {
+    case FileForReading::Readable:
+        return;
+    case FileForReading::CannotOpen:
+        throw CliError(FileError, "cannot read " + path);
+    case FileForReading::Folder:
+        throw CliError(FileError, path + " is a folder, not a file");
+    case FileForReading::NotRegularFile:
+        throw CliError(FileError, path + " is not a regular file");
+    case FileForReading::TooLarge:
+        throw CliError(FileError, path + " is larger than " + sizeText(maxBytes) + "; it is not read");
+    }
+    throw CliError(FileError, "cannot read " + path);
+}
+
+std::string passKeyMaterialOrFail(const std::string& path)
+{
+    requireFileForReading(path, MaxPassKeyBytes);
+    return PassKey().readPassKey(path);
+}
+
 PasswordMap openRepositoryOrFail(Context& context, const std::string& path)
 {
-    if (!std::ifstream(path, std::ios::binary))
-        throw CliError(FileError, "cannot read " + path);
-
-    std::string passKeyMaterial;
-    if (context.passKeyFile) {
-        if (!std::ifstream(*context.passKeyFile, std::ios::binary))
-            throw CliError(FileError, "cannot read " + *context.passKeyFile);
-        passKeyMaterial = PassKey().readPassKey(*context.passKeyFile);
-    }
+    requireFileForReading(path, MaxRepositoryBytes);
+    const std::string passKeyMaterial = context.passKeyFile ? passKeyMaterialOrFail(*context.passKeyFile) : "";
 
     LoginResult login = firstAccessLogin(path, context.repositoryCipher(), context.passphrase(), passKeyMaterial);
     EventLog::instance().openForRepository(path);

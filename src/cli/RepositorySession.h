@@ -4,6 +4,8 @@
 #include "repository/PasswordMap.h"
 #include "repository/WriterLock.h"
 
+#include <cstdint>
+
 namespace kestrova::cli {
 
 // Ties the process-wide event log to one run of the tool: its error boxes go to standard error
@@ -15,6 +17,17 @@ public:
     EventLogSession(const EventLogSession&) = delete;
     EventLogSession& operator=(const EventLogSession&) = delete;
 };
+
+// The largest files the tool reads whole: a repository or a text model, and a PassKey file.
+constexpr std::uintmax_t MaxRepositoryBytes = std::uintmax_t(1) << 30;
+constexpr std::uintmax_t MaxPassKeyBytes = std::uintmax_t(1) << 20;
+
+// Ends the command with FileError and one line unless `path` is a regular file of at most
+// `maxBytes` that can be read: a folder, a device, a pipe or an oversized file is never read.
+void requireFileForReading(const std::string& path, std::uintmax_t maxBytes);
+
+// The key material of the PassKey file at `path`; ends the command when the file cannot be read.
+std::string passKeyMaterialOrFail(const std::string& path);
 
 // Opens the repository at `path` by the login rules, with the passphrase from standard input and
 // the PassKey of --passkey, and opens its event log. Ends the command with the matching exit code

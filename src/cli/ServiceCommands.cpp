@@ -42,6 +42,7 @@ int importModel(Context& context)
     const std::string& path = context.args.positional[0];
     const std::string& model = context.args.positional[1];
     const WriterLock lock = lockForChangeOrFail(path);
+    requireFileForReading(model, MaxRepositoryBytes);
     PasswordMap repository = openRepositoryOrFail(context, path);
     backupBeforeChange(context, repository);
     if (!repository.importTextModel(model))

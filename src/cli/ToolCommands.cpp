@@ -77,10 +77,10 @@ int generatePassword(Context& context)
 
 int ratePassword(Context& context)
 {
-    const std::string& password = context.args.positional[0];
     const PasswordMap repository = context.args.hasValue("--repository")
                                        ? openRepositoryOrFail(context, context.args.value("--repository"))
                                        : PasswordMap();
+    const std::string password = context.secretValue(context.args.positional[0], "Password to rate");
     const StrengthRating rating = PasswordStrength(context.programFolder()).rate(password, repository);
     context.out << rating.total << " " << rating.length << " " << rating.staticRules << " " << rating.dictionaries << "\n";
     return Success;
@@ -140,7 +140,7 @@ std::vector<Command> toolCommands()
     return {
         {"generate", "[--length N] [--type both|letters|numbers] [--case-sensitive] [--special] [--set CHARS] [--mnemonic LANGUAGE]",
          0, 0, {"--length", "--type", "--set", "--mnemonic"}, {"--case-sensitive", "--special"}, generatePassword},
-        {"strength", "PASSWORD [--repository REPO]", 1, 1, {"--repository"}, {}, ratePassword},
+        {"strength", "PASSWORD|- [--repository REPO]", 1, 1, {"--repository"}, {}, ratePassword},
         {"search", "REPO TEXT [--case-sensitive] [--whole-words]", 2, 2, {}, {"--case-sensitive", "--whole-words"},
          searchRepositoryCommand},
         {"expired", "REPO [--at \"DD/MM/YYYY HH:MM:SS\"]", 1, 1, {"--at"}, {}, listExpired},

@@ -17,6 +17,27 @@ bool canOpenForReading(const std::string& path)
     return file.is_open();
 }
 
+FileForReading checkFileForReading(const std::string& path, std::uintmax_t maxBytes)
+{
+    if (path.empty())
+        return FileForReading::CannotOpen;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == EISDIR ? FileForReading::Folder : FileForReading::CannotOpen;
+    struct stat status {};
+    const bool known = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    if (!known)
+        return FileForReading::CannotOpen;
+    if (S_ISDIR(status.st_mode))
+        return FileForReading::Folder;
+    if (!S_ISREG(status.st_mode))
+        return FileForReading::NotRegularFile;
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+        return FileForReading::TooLarge;
+    return FileForReading::Readable;
+}
+
 std::optional<std::string> readWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

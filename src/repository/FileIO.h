@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -8,6 +9,19 @@ namespace kestrova {
 
 // Whether a file can be opened for reading (false for an empty path).
 bool canOpenForReading(const std::string& path);
+
+// What is found at a path that is about to be read whole.
+enum class FileForReading {
+    Readable,       // a regular file of at most the given size that opens for reading
+    CannotOpen,     // missing, or no permission to read it
+    Folder,         // a folder
+    NotRegularFile, // a device, pipe or socket: its size is unknown or endless
+    TooLarge,       // a regular file larger than the given size
+};
+
+// Tests `path` before it is read whole, so that a reader never waits on a pipe or fills memory
+// from a device or an oversized file. Does not block, even on a pipe with no writer.
+FileForReading checkFileForReading(const std::string& path, std::uintmax_t maxBytes);
 
 // Reads a whole file as bytes; nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 using kestrova::Cipher;
 using kestrova::PasswordMap;
@@ -136,6 +137,35 @@ TEST_P(RepositoryCommands, ErrorsHaveTheirExitCodesAndNeverShowThePassphrase)
     EXPECT_EQ(cli({"ls", repo}).out, "Mail\n");
 }
 
+TEST_P(RepositoryCommands, CreateRefusesAnEmptyPassphrase)
+{
+    // Such a repository could never be opened again, so it is not made.
+    for (const std::string& input : {"\n", "\r\n", ""}) {
+        const CliRun run = cli({"create", repo}, input);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("the passphrase is empty"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(repo));
+    }
+}
+
+TEST_P(RepositoryCommands, PasswordsGivenAsDashAreReadFromTheLinesAfterThePassphrase)
+{
+    ASSERT_EQ(cli({"create", repo}).exitCode, 0);
+    ASSERT_EQ(cli({"add", repo, "Mail", "--password", "-", "--extra", "-"}, Passphrase + "pw one\r\npin 12 34\n").exitCode, 0);
+    EXPECT_EQ(cli({"show", repo, "Mail"}).out,
+              "Name: Mail\nUsername: \nPassword: pw one\nNote: \nURL: \nExpiration: \nExtra: pin 12 34\n");
+
+    ASSERT_EQ(cli({"set", repo, "Mail", "--username", "bob", "--extra", "-"}, Passphrase + "pin 56\n").exitCode, 0);
+    EXPECT_EQ(cli({"show", repo, "Mail"}).out,
+              "Name: Mail\nUsername: bob\nPassword: \nNote: \nURL: \nExpiration: \nExtra: pin 56\n");
+
+    // An empty line is an empty password; an input that ends before the line changes nothing.
+    ASSERT_EQ(cli({"set", repo, "Empty", "--password", "-"}, Passphrase + "\n").exitCode, 0);
+    const CliRun missing = cli({"add", repo, "Bank", "--password", "-"}, Passphrase);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(cli({"ls", repo}).out, "Empty\nMail\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCiphers, RepositoryCommands, testing::Values("tripledes", "aes"));
 
 // The installed program itself: passphrase on standard input, default cipher TripleDES.
@@ -160,4 +190,18 @@ TEST(KestrovaCliProgram, RunsFromTheShellWithThePassphraseOnStandardInput)
     const std::string usage = kestrova::test::runCommand(cli + " --help", "", status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(usage.find("usage: kestrova-cli"), std::string::npos);
+}
+
+TEST(KestrovaCliProgram, AnswersHelpAndVersionWithoutADisplay)
+{
+    const std::string cli = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE '" + std::string(KESTROVA_BIN_DIR) +
+                            "/kestrova-cli'";
+    int status = -1;
+    const std::string version = kestrova::test::runCommand(cli + " --version 2>&1", "", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::regex_match(version, std::regex("kestrova-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version;
+    const std::string usage = kestrova::test::runCommand(cli + " --help 2>&1", "", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(usage.starts_with("usage: kestrova-cli")) << usage;
+    EXPECT_NE(usage.find("--version"), std::string::npos);
 }

@@ -177,3 +177,14 @@ TEST_F(ToolCommands, ExpiredRefusesADateThatIsNotOne)
         EXPECT_NE(run.err.find("--at"), std::string::npos) << run.err;
     }
 }
+
+TEST_F(ToolCommands, StrengthReadsAPasswordGivenAsDashFromStandardInput)
+{
+    // Without a repository the password is the first line; with one, the line after the passphrase.
+    EXPECT_EQ(runCliInProcess({"strength", "-"}, "qzxjvkqzxjvkqzxjvkqz\n").out, "97 1 0.9 1\n");
+    createWith({});
+    const CliRun run = runCliInProcess({"strength", "-", "--repository", repo}, Passphrase + "qzxjvkqzxjvkqzxjvkqz\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, runCliInProcess({"strength", "qzxjvkqzxjvkqzxjvkqz", "--repository", repo}, Passphrase).out);
+    EXPECT_EQ(runCliInProcess({"strength", "-", "--repository", repo}, Passphrase).exitCode, 1);
+}
