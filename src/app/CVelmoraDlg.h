@@ -198,8 +198,8 @@ public:
     std::optional<std::string> chooseFileToOpen(const QString& filter, const std::string& startFolder,
                                                 QWidget* parent) override;
     std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) override;
-    void associateRepositoryFiles() override;
-    void registerFormFiller(bool activate) override;
+    bool associateRepositoryFiles() override;
+    bool registerFormFiller(bool activate) override;
     // The form filler's browser started from its folder on `address` (also Open URL's way when
     // ForceExplorer is set); false when it could not be started.
     bool openFormFillerTestPage(const std::string& browserFolder, const std::string& address) override;

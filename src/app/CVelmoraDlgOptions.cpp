@@ -59,20 +59,21 @@ std::optional<std::string> CVelmoraDlg::chooseFolder(const QString& title, QWidg
     return services_.files.chooseFolder(title, parent);
 }
 
-void CVelmoraDlg::associateRepositoryFiles()
+bool CVelmoraDlg::associateRepositoryFiles()
 {
-    platform::CGCFileTypeAccess().Register();
+    return platform::CGCFileTypeAccess().Register();
 }
 
-void CVelmoraDlg::registerFormFiller(bool activate)
+bool CVelmoraDlg::registerFormFiller(bool activate)
 {
     // The host program beside this one registers the filler with the browsers; without it there
     // is nothing to register.
     const QString host = QString::fromStdString(settings_.exePath()) + QLatin1Char('/') +
                          QString::fromLatin1(FormFillerHostName);
     if (!QFileInfo(host).isExecutable())
-        return;
-    QProcess::startDetached(host, {activate ? QStringLiteral("--register") : QStringLiteral("--unregister")});
+        return false;
+    return QProcess::startDetached(host,
+                                   {activate ? QStringLiteral("--register") : QStringLiteral("--unregister")});
 }
 
 bool CVelmoraDlg::openFormFillerTestPage(const std::string& browserFolder, const std::string& address)

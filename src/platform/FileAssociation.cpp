@@ -52,6 +52,12 @@ bool runIfInstalled(const std::vector<std::string>& arguments)
     return !run.started || run.exitCode == 0;
 }
 
+// Runs a tool the job cannot do without; a tool that is not installed is a failure.
+bool runRequired(const std::vector<std::string>& arguments)
+{
+    return runProgram(arguments).succeeded();
+}
+
 }  // namespace
 
 CGCFileTypeAccess::CGCFileTypeAccess() : CGCFileTypeAccess(repositoryFileType(runningProgramPath()), userDataFolder())
@@ -128,7 +134,7 @@ bool CGCFileTypeAccess::Register() const
     // Every tool runs, even after one has failed: each does its own part of the job.
     bool succeeded = runIfInstalled({"update-mime-database", dataFolder_ + "/mime"});
     succeeded = runIfInstalled({"update-desktop-database", dataFolder_ + "/applications"}) && succeeded;
-    succeeded = runIfInstalled({"xdg-mime", "default", type_.entryName + ".desktop", type_.mimeType}) && succeeded;
+    succeeded = runRequired({"xdg-mime", "default", type_.entryName + ".desktop", type_.mimeType}) && succeeded;
     return succeeded;
 }
 

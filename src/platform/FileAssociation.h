@@ -20,8 +20,10 @@ struct FileTypeDescription {
 // user's data folder), so that opening such a file starts the program with it:
 // - "<data>/mime/packages/<entry>.xml" gives the type to "*.<extension>";
 // - "<data>/applications/<entry>.desktop" starts the program for the type;
-// - update-mime-database and update-desktop-database refresh the desktop's caches and
-//   "xdg-mime default" makes the program the type's default handler, each when it is installed.
+// - update-mime-database and update-desktop-database refresh the desktop's caches, each when it
+//   is installed;
+// - "xdg-mime default" (xdg-utils) makes the program the type's default handler; without it
+//   the files do not open with the program, so its absence is a failure.
 class CGCFileTypeAccess {
 public:
     static constexpr const char* RepositoryExtension = "kvf";
@@ -38,8 +40,8 @@ public:
     // when there is one.
     static FileTypeDescription repositoryFileType(const std::string& programPath);
 
-    // Writes both files (again, the same way, when they exist) and runs the installed tools.
-    // True when the files were written and every tool that ran succeeded. Running it again leaves
+    // Writes both files (again, the same way, when they exist) and runs the tools. True when the
+    // files were written, xdg-mime ran and every tool that ran succeeded. Running it again leaves
     // the same files.
     bool Register() const;
 

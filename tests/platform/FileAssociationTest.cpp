@@ -74,6 +74,7 @@ protected:
 
 TEST_F(TemporaryDesktop, RegisterWritesTheTypeAndTheEntryOfTheRunningProgram)
 {
+    addTool("xdg-mime");
     const CGCFileTypeAccess running;  // the running program (this test), in $XDG_DATA_HOME
     const std::string program = fs::read_symlink("/proc/self/exe").string();
     EXPECT_EQ(running.fileType().programPath, program);
@@ -88,7 +89,9 @@ TEST_F(TemporaryDesktop, RegisterWritesTheTypeAndTheEntryOfTheRunningProgram)
     ASSERT_TRUE(running.Register());
     EXPECT_EQ(readFile(running.mimePackagePath()), ExpectedPackage);
     EXPECT_EQ(readFile(running.desktopEntryPath()), expectedEntry("\"" + program + "\""));
-    EXPECT_EQ(calls(), "");  // no tool installed: none run
+    // Only xdg-mime installed: the caches are passed over.
+    const std::string makeDefault = "xdg-mime default kestrova.desktop application/x-kestrova-repository\n";
+    EXPECT_EQ(calls(), makeDefault + makeDefault);
 }
 
 TEST_F(TemporaryDesktop, TheProgramPathIsQuotedForTheExecLine)
@@ -136,6 +139,22 @@ TEST_F(TemporaryDesktop, AFailingToolFailsRegisterAfterEveryStepRan)
     EXPECT_TRUE(fs::exists(access.desktopEntryPath()));
     EXPECT_EQ(calls(), "update-mime-database " + data + "/mime\n"
                        "xdg-mime default kestrova.desktop application/x-kestrova-repository\n");
+}
+
+TEST_F(TemporaryDesktop, WithoutAWorkingXdgMimeRegisterFails)
+{
+    // The files are written and the caches refreshed all the same, but the program is not made
+    // the default: xdg-mime missing, then failing.
+    addTool("update-mime-database");
+    const CGCFileTypeAccess access = association("/opt/kestrova/kestrova");
+    EXPECT_FALSE(access.Register());
+    EXPECT_EQ(readFile(access.mimePackagePath()), ExpectedPackage);
+    EXPECT_TRUE(fs::exists(access.desktopEntryPath()));
+    EXPECT_EQ(calls(), "update-mime-database " + data + "/mime\n");
+
+    addTool("xdg-mime", 3);
+    EXPECT_FALSE(access.Register());
+    EXPECT_NE(calls().find("xdg-mime default"), std::string::npos) << calls();
 }
 
 TEST_F(TemporaryDesktop, WhatCannotBeWrittenIsAFailure)

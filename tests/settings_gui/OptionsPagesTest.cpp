@@ -394,7 +394,8 @@ private slots:
     void preferencesPageShowsAndReadsItsValues()
     {
         RecordingOptionsHost host;
-        COptionsPreferences page(host);
+        CollectingReporter reporter;
+        COptionsPreferences page(host, reporter);
         page.LoadOnStartup = true;
         page.keepOnTop = false;
         page.ForceExplorer = true;
@@ -432,7 +433,8 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, startFolder);
         RecordingOptionsHost host;
-        COptionsPreferences page(host);
+        CollectingReporter reporter;
+        COptionsPreferences page(host, reporter);
         page.openPage();
         edit(page, 1084)->setText(path);
         button(page, 1085)->click();
@@ -446,7 +448,8 @@ private slots:
     void preferencesBrowseAndAssociate()
     {
         RecordingOptionsHost host;
-        COptionsPreferences page(host);
+        CollectingReporter reporter;
+        COptionsPreferences page(host, reporter);
         page.FilePath = "/home/u/old.kvf";
         page.openPage();
         host.chosenFile = "/home/u/Vault/new.kvf";
@@ -457,6 +460,25 @@ private slots:
         button(page, 1149)->click();
         QCOMPARE(host.calls, std::vector<std::string>{"associate"});
         QVERIFY(!button(page, 1149)->isEnabled());
+        QVERIFY(reporter.reports.empty());
+    }
+
+    // Without xdg-utils the desktop cannot be told: the page says so and the button stays.
+    void preferencesAssociateFailureIsReported()
+    {
+        RecordingOptionsHost host;
+        host.associates = false;
+        CollectingReporter reporter;
+        COptionsPreferences page(host, reporter);
+        page.openPage();
+        button(page, 1149)->click();
+        QCOMPARE(host.calls, std::vector<std::string>{"associate"});
+        QVERIFY(button(page, 1149)->isEnabled());
+        QCOMPARE(reporter.reports.size(), std::size_t(1));
+        QCOMPARE(reporter.reports[0].text,
+                 std::string("Cannot associate kvf files to Kestrova. Check that xdg-utils is installed."));
+        QCOMPARE(reporter.reports[0].caption, std::string("Kestrova"));
+        QCOMPARE(reporter.reports[0].icon, MessageIcon::Error);
     }
 
     // --- Web AutoFiller ----------------------------------------------------------------------
@@ -491,15 +513,28 @@ private slots:
     {
         QTest::addColumn<bool>("active");
         QTest::addColumn<std::string>("call");
-        QTest::newRow("turned on") << false << std::string("register");
-        QTest::newRow("turned off") << true << std::string("unregister");
+        QTest::addColumn<bool>("hostFound");
+        QTest::addColumn<std::string>("message");
+        QTest::addColumn<MessageIcon>("icon");
+        const std::string restart = "You must restart Internet Explorer before the new setting will take effect.";
+        const std::string hostMissing =
+            "Cannot find kestrova-dozi, the form filler's host program: the setting cannot take effect.";
+        QTest::newRow("turned on") << false << std::string("register") << true << restart << MessageIcon::Information;
+        QTest::newRow("turned off") << true << std::string("unregister") << true << restart
+                                    << MessageIcon::Information;
+        QTest::newRow("turned on, no host") << false << std::string("register") << false << hostMissing
+                                            << MessageIcon::Error;
+        QTest::newRow("turned off, no host") << true << std::string("unregister") << false << hostMissing
+                                             << MessageIcon::Error;
     }
 
     void webPageApplyRegistersAsTheBoxSays()
     {
         QFETCH(bool, active);
         QFETCH(std::string, call);
+        QFETCH(bool, hostFound);
         RecordingOptionsHost host;
+        host.formFillerHostFound = hostFound;
         CollectingReporter reporter;
         COptionsWebAutoFiller page(host, reporter);
         page.ActivateIEFiller = active;
@@ -511,10 +546,9 @@ private slots:
         QCOMPARE(button(page, 1024)->isEnabled(), !active);
         QVERIFY(!button(page, 1023)->isEnabled());
         QCOMPARE(reporter.reports.size(), std::size_t(1));
-        QCOMPARE(reporter.reports[0].text,
-                 std::string("You must restart Internet Explorer before the new setting will take effect."));
+        QTEST(reporter.reports[0].text, "message");
         QCOMPARE(reporter.reports[0].caption, std::string("Kestrova Dozi"));
-        QCOMPARE(reporter.reports[0].icon, MessageIcon::Information);
+        QTEST(reporter.reports[0].icon, "icon");
     }
 
     void webPageTestOpensTheTestPageAndMinimisesTheWindow()

@@ -2,6 +2,8 @@
 
 #include "controls/ControlId.h"
 #include "controls/StoredText.h"
+#include "repository/Reporter.h"
+#include "settings/Translation.h"
 #include "settings/gui/OptionsHost.h"
 #include "settings/gui/PageControls.h"
 
@@ -14,8 +16,8 @@
 
 namespace kestrova::gui {
 
-COptionsPreferences::COptionsPreferences(OptionsHost& host, QWidget* parent)
-    : CTreePropPage(TemplateId, QStringLiteral("Preferences"), Icon, parent), host_(host)
+COptionsPreferences::COptionsPreferences(OptionsHost& host, Reporter& reporter, QWidget* parent)
+    : CTreePropPage(TemplateId, QStringLiteral("Preferences"), Icon, parent), host_(host), reporter_(reporter)
 {
     setObjectName(QStringLiteral("preferencesPage"));
     loadOnStartup_ = numberedCheckBox(QStringLiteral("Load Kestrova on Windows startup"), 1125,
@@ -81,10 +83,14 @@ void COptionsPreferences::onBrowse()
         filePath_->setText(fromStoredText(*chosen));
 }
 
+// Done once; after a failure the button stays for another try (once xdg-utils is installed).
 void COptionsPreferences::onAssociate()
 {
-    host_.associateRepositoryFiles();
-    associate_->setEnabled(false);
+    if (host_.associateRepositoryFiles()) {
+        associate_->setEnabled(false);
+        return;
+    }
+    reporter_.report({translate(AssociationFailed), translate("Kestrova"), MessageIcon::Error});
 }
 
 }  // namespace kestrova::gui

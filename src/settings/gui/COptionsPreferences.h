@@ -8,6 +8,10 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
+namespace kestrova {
+class Reporter;
+}
+
 namespace kestrova::gui {
 
 class OptionsHost;
@@ -15,7 +19,7 @@ class OptionsHost;
 // The "Preferences" page (191): start at log-in (1125), keep the main window on top (1126), open
 // web addresses with the form filler's browser (1127), the default repository file (edit 1084,
 // chosen with "Browse" 1085) and "Associate" (1149), which makes repository files open with the
-// program and then disables itself.
+// program and then disables itself; when that fails, it says so and stays for another try.
 class COptionsPreferences : public CTreePropPage {
     Q_OBJECT
 
@@ -23,8 +27,10 @@ public:
     static constexpr int TemplateId = 191;
     static constexpr int Icon = 18;
     static constexpr const char* Filter = "Kestrova Files (*.kvf)|*.kvf|All Files (*.*)|*.*||";
+    static constexpr const char* AssociationFailed =
+        "Cannot associate kvf files to Kestrova. Check that xdg-utils is installed.";
 
-    explicit COptionsPreferences(OptionsHost& host, QWidget* parent = nullptr);
+    COptionsPreferences(OptionsHost& host, Reporter& reporter, QWidget* parent = nullptr);
 
     bool LoadOnStartup = false;
     bool keepOnTop = false;
@@ -40,6 +46,7 @@ private:
     void onAssociate();
 
     OptionsHost& host_;
+    Reporter& reporter_;
     QCheckBox* loadOnStartup_ = nullptr;
     QCheckBox* keepOnTop_ = nullptr;
     QCheckBox* forceExplorer_ = nullptr;

@@ -17,7 +17,7 @@ namespace kestrova::gui {
 COptionsPropSheet::COptionsPropSheet(const RegistryInit& settings, PasswordMap* repository, OptionsHost& host,
                                      Reporter& reporter, QWidget* parent)
     : CTreePropSheet(parent),
-      preferences_(new COptionsPreferences(host)),
+      preferences_(new COptionsPreferences(host, reporter)),
       trayIcon_(new COptionsTrayIcon),
       security_(new COptionsSecurity),
       backups_(new COptionsBackups(host)),

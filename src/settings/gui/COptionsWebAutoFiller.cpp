@@ -65,10 +65,13 @@ void COptionsWebAutoFiller::readControls()
 void COptionsWebAutoFiller::onApply()
 {
     const bool activate = activate_->isChecked();
-    host_.registerFormFiller(activate);
+    const bool registered = host_.registerFormFiller(activate);
     reconnect_->setEnabled(activate);
     apply_->setEnabled(false);
-    tell("You must restart Internet Explorer before the new setting will take effect.", false);
+    if (registered)
+        tell("You must restart Internet Explorer before the new setting will take effect.", false);
+    else
+        tell(HostMissing, true);
 }
 
 void COptionsWebAutoFiller::onTest()

@@ -27,6 +27,8 @@ public:
     static constexpr const char* TestPageAddress = "https://www.tolvanesoft.example/kestrova/autofiller-test/";
     // "Reconnect" gives the new server this long before it says the connection is back.
     static constexpr int ReconnectDelayMilliseconds = 1000;
+    static constexpr const char* HostMissing =
+        "Cannot find kestrova-dozi, the form filler's host program: the setting cannot take effect.";
 
     COptionsWebAutoFiller(OptionsHost& host, Reporter& reporter, QWidget* parent = nullptr);
 

@@ -25,11 +25,12 @@ public:
     // The folder chooser, titled `title`, showing folders only. Nothing when cancelled.
     virtual std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) = 0;
 
-    // "Associate": repository files (".kvf") open with this program.
-    virtual void associateRepositoryFiles() = 0;
+    // "Associate": repository files (".kvf") open with this program. False when the desktop
+    // could not be told so (its tools missing or failing).
+    virtual bool associateRepositoryFiles() = 0;
     // Registers the browser form filler (`activate`) or removes its registration. Silent: the
-    // result is not reported.
-    virtual void registerFormFiller(bool activate) = 0;
+    // result is not reported. False when the form filler's host program is missing.
+    virtual bool registerFormFiller(bool activate) = 0;
     // "Test": starts the form filler's browser from `browserFolder` on the page `address`; false
     // when it could not be started.
     virtual bool openFormFillerTestPage(const std::string& browserFolder, const std::string& address) = 0;

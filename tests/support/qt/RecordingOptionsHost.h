@@ -40,8 +40,16 @@ struct RecordingOptionsHost : kestrova::gui::OptionsHost {
         folderTitles << title;
         return chosenFolder;
     }
-    void associateRepositoryFiles() override { calls.push_back("associate"); }
-    void registerFormFiller(bool activate) override { calls.push_back(activate ? "register" : "unregister"); }
+    bool associateRepositoryFiles() override
+    {
+        calls.push_back("associate");
+        return associates;
+    }
+    bool registerFormFiller(bool activate) override
+    {
+        calls.push_back(activate ? "register" : "unregister");
+        return formFillerHostFound;
+    }
     bool openFormFillerTestPage(const std::string& browserFolder, const std::string& address) override
     {
         calls.push_back("test " + browserFolder + " " + address);
@@ -62,6 +70,8 @@ struct RecordingOptionsHost : kestrova::gui::OptionsHost {
     std::vector<FileRequest> fileRequests;
     QStringList folderTitles;
     bool testPageStarts = true;
+    bool associates = true;
+    bool formFillerHostFound = true;
     // What "back up and save" does; without it the save fails.
     std::function<bool()> saveRepository;
     std::vector<std::string> calls;
