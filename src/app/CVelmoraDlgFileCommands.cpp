@@ -103,11 +103,12 @@ void CVelmoraDlg::saveEntryAndRepository()
             return;
         repository_->changeGroupTree().insert(nullptr, name, GroupTree::NewApplicationImage, GroupTree::Kind::Application);
         ui_.tree->refresh();
+        editor_->addApplication(name);
         if (repository_->addFavourite(name)) {
             showFavourites();
             ui_.favourites->setCurrentIndex(0);
+            editor_->appendFavourite(name);
         }
-        editor_->addApplication(name);
     } else {
         if (form_->isNewEntry()) {
             const std::string question = fillPlaceholders(

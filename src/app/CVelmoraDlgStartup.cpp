@@ -188,7 +188,10 @@ void CVelmoraDlg::showRepositoryTree()
     if (repository_->treeReadResult() != GroupTree::ReadResult::Ok)
         reportError(reporter_, translate, GroupTree::ImageFieldMissingMessage);
     ui_.tree->showTree(&repository_->changeGroupTree());
+    // The editor, open or not, shows this repository: its tree, then its favourites with the
+    // tree's icons, so that Save Changes never writes another repository's names.
     editor_->loadTree(repository_->groupTree());
+    editor_->fill(repository_->favourites());
 }
 
 void CVelmoraDlg::loadDefaultTree()

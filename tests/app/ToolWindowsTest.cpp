@@ -171,6 +171,40 @@ private slots:
         QVERIFY(stored.treeText().find("Work<_IMAGE/>32") != std::string::npos);
     }
 
+    // Left open while another repository is opened, the editor shows that repository's
+    // favourites and one the window adds meanwhile; Save Changes writes them, not the others.
+    void theRepositoryEditorKeepsTheOpenRepositorysFavourites()
+    {
+        ToolWindows f;
+        const std::string work = f.makeRepository(
+            "Work.kvf", "work", {{"Jira", {"dev", "pw9", "", "", "", ""}, "", 2}, {"Wiki", {"dev", "pw8", "", "", "", ""}, "", 4}},
+            {"Wiki", "Jira"});
+        CVelmoraDlg& window = f.start();
+        window.pressButton(kestrova::app::button_id::EditRepository);
+        kestrova::gui::ListAppDlg* editor = window.repositoryEditor();
+        QCOMPARE(editor->favouriteNames(), std::vector<std::string>{"Mail"});
+
+        f.files.queuePath(work);
+        f.answerLogin("work");
+        window.runCommand(command_id::Open);
+        QCOMPARE(window.repository()->filePath(), work);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->favouriteNames(), (std::vector<std::string>{"Wiki", "Jira"}));
+
+        window.runCommand(command_id::NewApplication);
+        window.ui().name->setText(QStringLiteral("Shop"));
+        window.ui().username->setText(QStringLiteral("carl"));
+        window.runCommand(command_id::Save);
+        const std::vector<std::string> favourites{"Wiki", "Jira", "Shop"};
+        QCOMPARE(window.repository()->favourites(), favourites);
+        QCOMPARE(editor->favouriteNames(), favourites);
+
+        editor->saveChanges();
+        PasswordMap stored(work, Cipher::TripleDes);
+        QVERIFY(stored.load("work").records("work"));
+        QCOMPARE(stored.favourites(), favourites);
+    }
+
     void optionsAcceptedAreSavedAndCarriedOut()
     {
         ToolWindows f;

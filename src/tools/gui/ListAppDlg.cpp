@@ -160,6 +160,11 @@ void ListAppDlg::removeApplication(const std::string& name)
     favourites_->removeName(name);
 }
 
+void ListAppDlg::appendFavourite(const std::string& name)
+{
+    favourites_->add(name);
+}
+
 std::vector<std::string> ListAppDlg::favouriteNames() const
 {
     return favourites_->names();

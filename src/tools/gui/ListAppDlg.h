@@ -82,6 +82,9 @@ public:
     // deleted one out of the tree and the Favorites list.
     void addApplication(const std::string& name);
     void removeApplication(const std::string& name);
+    // A favourite the main window added goes to the end of the Favorites list, as it did there
+    // (nothing when the list has it already or is full). Not a change of the editor's own.
+    void appendFavourite(const std::string& name);
 
     CSerializedTreeCtrl& tree() { return *tree_; }
     std::vector<std::string> favouriteNames() const;
