@@ -12,6 +12,21 @@ namespace kestrova {
 
 using namespace format;
 
+namespace {
+
+// The plaintext as the parser takes it: cut at its first zero byte (the envelope hands over a
+// zero-terminated string) and converted from the older format.
+std::string usablePlaintext(std::string plaintext)
+{
+    const PlaintextExtent extent = measurePlaintext(plaintext);
+    plaintext.resize(extent.length);
+    if (extent.legacy)
+        plaintext = convertLegacyPlaintext(plaintext);
+    return plaintext;
+}
+
+}  // namespace
+
 std::string makeRepositoryIdentifier()
 {
     std::string identifier(15, '0');
@@ -269,22 +284,23 @@ bool PasswordMap::importTextModel(const std::string& path)
     auto serialisation = parseTextModel(*model);
     if (!serialisation)
         return false;
-    setLastSerialisation(std::move(*serialisation));
     // The model becomes the repository as if read from a file holding the same header.
     std::string plaintext;
     plaintext.append(lockFlag_ ? LockWordOn : LockWordOff).append(identifier_);
-    plaintext.append(PassphraseOpen).append(passphrase_).append(lastSerialisation_);
+    plaintext.append(PassphraseOpen).append(passphrase_).append(*serialisation);
+    plaintext = usablePlaintext(std::move(plaintext));
+    // A tree the loader would stop reading part way is refused before anything changes: the
+    // repository would otherwise hold applications its tree cannot show or take.
+    if (const auto parsed = parseRepositoryPlaintext(plaintext);
+        parsed && GroupTree().readTreeText(parsed->treeText) != GroupTree::ReadResult::Ok)
+        return false;
+    setLastSerialisation(std::move(*serialisation));
     return parsePlaintext(std::move(plaintext)).isRepository();
 }
 
 LoadResult PasswordMap::parsePlaintext(std::string plaintext)
 {
-    // The envelope hands over a zero-terminated string.
-    const PlaintextExtent extent = measurePlaintext(plaintext);
-    plaintext.resize(extent.length);
-    if (extent.legacy)
-        plaintext = convertLegacyPlaintext(plaintext);
-
+    plaintext = usablePlaintext(std::move(plaintext));
     // The table and the last serialisation keep views into the plaintext instead of copies.
     auto shared = std::make_shared<const std::string>(std::move(plaintext));
     std::optional<ParsedPlaintext> parsed = parseRepositoryPlaintext(*shared);

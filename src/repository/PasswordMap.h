@@ -115,7 +115,8 @@ public:
     // be written or there is neither a path nor a passphrase.
     bool exportTextModel(const std::string& path);
     // Replaces table, favourites and tree by what a model file holds; false when the file cannot
-    // be read, has no application list or does not convert into a repository.
+    // be read, has no application list, does not convert into a repository or holds a tree that
+    // cannot be read whole (a line without its image field); a refused tree changes nothing.
     bool importTextModel(const std::string& path);
 
     // The plaintext that save writes, built from the current members.

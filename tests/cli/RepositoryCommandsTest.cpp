@@ -205,3 +205,22 @@ TEST(KestrovaCliProgram, AnswersHelpAndVersionWithoutADisplay)
     EXPECT_TRUE(usage.starts_with("usage: kestrova-cli")) << usage;
     EXPECT_NE(usage.find("--version"), std::string::npos);
 }
+
+// The window program answers the same two options on standard output before it looks for a
+// display, instead of taking them for a repository name.
+TEST(KestrovaWindowProgram, AnswersHelpAndVersionWithoutADisplay)
+{
+#ifndef KESTROVA_WINDOW_PROGRAM
+    GTEST_SKIP() << "the window program is not built";
+#endif
+    const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                                std::string(KESTROVA_BIN_DIR) + "/kestrova'";
+    int status = -1;
+    const std::string version = kestrova::test::runCommand(program + " --version 2>&1", "", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::regex_match(version, std::regex("kestrova [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version;
+    const std::string usage = kestrova::test::runCommand(program + " --help 2>&1", "", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(usage.starts_with("usage: kestrova [REPOSITORY]\n")) << usage;
+    EXPECT_NE(usage.find("--version"), std::string::npos);
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using kestrova::Cipher;
@@ -157,6 +158,18 @@ TEST_F(ServiceCommands, ExportsAndModelImport)
     writeFile(dir.file("bad.txt"), "no application list here");
     EXPECT_EQ(cli({"import", repo, dir.file("bad.txt")}).exitCode, 3);
     EXPECT_EQ(cli({"ls", repo}).out, "Mail\nSavings\n");
+
+    // A tree line without its image field would leave a repository that takes no new names: the
+    // import is refused with one line and the repository file stays as it was.
+    writeFile(dir.file("orphan.txt"), model + "Orphan\r\n");
+    const std::string saved = readFile(repo);
+    const CliRun refused = cli({"import", repo, dir.file("orphan.txt")});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_NE(refused.err.find(dir.file("orphan.txt")), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(repo), saved);
+    EXPECT_EQ(cli({"add", repo, "Shop"}).exitCode, 0);
+    EXPECT_EQ(cli({"ls", repo}).out, "Mail\nSavings\nShop\n");
 
     const std::string text = log();
     EXPECT_NE(text.find("] Repository successfully exported in " + dir.file("out.csv") + "\r\n"), std::string::npos);

@@ -179,6 +179,35 @@ TEST_F(ExportImport, ModelsThatDoNotConvertAreRefusedLeavingTheRepositoryAlone)
     EXPECT_EQ(target.passphrase(), "open sesame");
 }
 
+// A tree line without its image field stops the loader; afterwards no application could be
+// added. Such a model is refused whole, wherever in the tree the line is.
+TEST_F(ExportImport, ModelWithATreeLineLackingItsImageFieldIsRefusedLeavingTheRepositoryAlone)
+{
+    const std::string list = "\n--- APPLICATION LIST ---\nApplication:Shop\nUsername:me\nPassword:secret\nNotes:\n"
+                             "Url:\nExpiration:\nExtra Password/Sensitive Data:\n\nApplication:\n\n"
+                             "--- FAVORITES ---\nItem:Shop\nItem:\n\n--- REPOSITORY TREE ---\n";
+    for (const char* tree : {"Shop\n", "Shops-Image:51-Type:1\n\tShop-Type:2\n",
+                              "Shop-Image:2-Type:2\nOther\n"}) {
+        SCOPED_TRACE(tree);
+        PasswordMap target = emptyTarget();
+        target.addApplication("Keep", {"k", "k", "k", "k", "k", "k"});
+        target.setFavourites({"Keep"});
+        target.setTreeText("Keep<_IMAGE/>2<_TREE_TYPE/>2\r\n");
+        ASSERT_TRUE(target.save());
+        const std::string serialisation(target.lastSerialisation());
+        const std::string saved = readFile(dir.file("target.kvf"));
+
+        writeFile(dir.file("model.txt"), list + tree);
+        EXPECT_FALSE(target.importTextModel(dir.file("model.txt")));
+
+        EXPECT_EQ(target.names(), std::vector<std::string>{"Keep"});
+        EXPECT_EQ(target.favourites(), std::vector<std::string>{"Keep"});
+        EXPECT_EQ(target.treeText(), "Keep<_IMAGE/>2<_TREE_TYPE/>2\r\n");
+        EXPECT_EQ(target.lastSerialisation(), serialisation);
+        EXPECT_EQ(readFile(dir.file("target.kvf")), saved);
+    }
+}
+
 // The old import read models through a 32768-byte buffer and silently dropped the rest.
 TEST_F(ExportImport, ModelFarLargerThanTheOldBufferImportsWhole)
 {
