@@ -29,7 +29,8 @@ const char* filterOf(ExportFormat format)
 
 }  // namespace
 
-CExportDlg::CExportDlg(FileDialogs& files, QWidget* parent) : QDialog(parent), files_(files)
+CExportDlg::CExportDlg(FileDialogs& files, std::string startFolder, QWidget* parent)
+    : QDialog(parent), files_(files), startFolder_(std::move(startFolder))
 {
     gui::setControlId(this, DialogId, QStringLiteral("exportDialog"));
     setWindowTitle(QStringLiteral("Export Repository"));
@@ -106,7 +107,8 @@ ExportFormat CExportDlg::selectedFormat() const
 void CExportDlg::onBrowse()
 {
     const std::optional<std::string> chosen =
-        files_.saveFile(QString::fromLatin1(filterOf(selectedFormat())), QString::fromLatin1(DefaultExtension), this);
+        files_.saveFile(QString::fromLatin1(filterOf(selectedFormat())), QString::fromLatin1(DefaultExtension),
+                        path_.empty() ? startFolder_ : folderToStartIn(path_), this);
     if (!chosen)
         return;
     path_ = *chosen;

@@ -33,7 +33,8 @@ public:
     // The extension the chooser adds to a name typed without one, whatever the format.
     static constexpr const char* DefaultExtension = "txt";
 
-    explicit CExportDlg(FileDialogs& files, QWidget* parent = nullptr);
+    // The file chooser of Browse starts in `startFolder`.
+    CExportDlg(FileDialogs& files, std::string startFolder, QWidget* parent = nullptr);
 
     // After OK: the chosen file (stored text, UTF-8) and the format selected when OK was pressed.
     std::string path() const { return path_; }
@@ -46,6 +47,7 @@ private:
     void onOk();
 
     FileDialogs& files_;
+    std::string startFolder_;
     QRadioButton* textModel_ = nullptr;
     QRadioButton* csv_ = nullptr;
     QLineEdit* pathEdit_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/DesktopLauncher.h"
 #include "app/FileDialogs.h"
 #include "app/ProcessExit.h"
+#include "app/QtTexts.h"
 #include "app/SingleInstance.h"
 #include "app/UserDialogs.h"
 #include "settings/Translation.h"
@@ -24,7 +25,7 @@ int CVelmoraApp::run()
         return 0;
     }
 
-    loadLanguage();
+    installQtTexts(loadLanguage());
     QCoreApplication::setOrganizationName(QString::fromLatin1(OrganizationName));
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationName));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(CAboutDlg::ProgramVersion));

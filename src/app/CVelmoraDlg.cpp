@@ -22,13 +22,16 @@
 #include "settings/Translation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QMenuBar>
 #include <QTimer>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -71,6 +74,7 @@ CVelmoraDlg::CVelmoraDlg(MainWindowServices services, QWidget* parent)
     });
 
     connectCommands();
+    connect(ui_.unlockButton, &QPushButton::clicked, this, &CVelmoraDlg::onShowRequested);
 }
 
 CVelmoraDlg::~CVelmoraDlg()
@@ -268,10 +272,15 @@ bool CVelmoraDlg::saveRepositoryAsAsked(bool askForNewRepository)
     return writeRepository();
 }
 
+std::string CVelmoraDlg::repositoryFolder() const
+{
+    return folderToStartIn(repository_ ? repository_->filePath() : std::string());
+}
+
 bool CVelmoraDlg::chooseNewRepositoryPath()
 {
     const auto chosen = services_.files.saveFile(QStringLiteral("Kestrova Files (*.kvf)|*.kvf||"),
-                                                 QStringLiteral("kvf"), this);
+                                                 QStringLiteral("kvf"), repositoryFolder(), this);
     if (!chosen)
         return false;
     const std::string& path = *chosen;
@@ -333,6 +342,11 @@ void CVelmoraDlg::onStartupLoginTimer()
     }
     if (!loginDialog_)
         return;
+    // Without a tray nothing could bring a hidden login back: it stays where it is.
+    if (!tray_.hasTray()) {
+        lock_.showStartupLoginAgain();
+        return;
+    }
     // The login stays open, hidden; the program waits in the tray, not yet unlocked.
     loginDialog_->hide();
     tray_.minimiseToTray(this);
@@ -376,6 +390,26 @@ void CVelmoraDlg::hideCompanions()
     if (loginDialog_)
         loginDialog_->hide();
     hideToolWindows();
+    closeOpenDialogs();
+}
+
+void CVelmoraDlg::closeOpenDialogs()
+{
+    // What a message box or dialog of this window shows (the repository's path and size, a
+    // question about an entry) goes with the lock. A question closed this way is answered as if
+    // the user had closed it without a choice.
+    const auto ownedByThisWindow = [this](const QWidget* widget) {
+        for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (parent == this)
+                return true;
+        }
+        return false;
+    };
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(widget);
+        if (dialog && dialog->isVisible() && dialog != loginDialog_.get() && ownedByThisWindow(dialog))
+            dialog->reject();
+    }
 }
 
 void CVelmoraDlg::hideLoginToTray()
@@ -493,9 +527,10 @@ void CVelmoraDlg::closeToTray()
 
 void CVelmoraDlg::concealContents(bool concealed)
 {
-    // A locked window may still be brought back by the desktop (its task bar entry, when there is
-    // no tray): it then shows nothing of the repository and offers no command.
-    ui_.client->setVisible(!concealed);
+    // A locked window may still be on screen or brought back by the desktop (its task bar entry,
+    // when there is no tray): it then shows nothing of the repository and offers no command but
+    // its Unlock button.
+    ui_.showLockedPage(concealed);
     menuBar()->setEnabled(!concealed);
 }
 

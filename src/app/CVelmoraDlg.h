@@ -149,6 +149,8 @@ public:
     // A file for a repository that has none: the save chooser, the default-repository question
     // and the repository's event log. False when the user cancelled.
     bool chooseNewRepositoryPath();
+    // Where the file choosers of the file commands start: the open repository's folder.
+    std::string repositoryFolder() const;
 
     // Fills the favourites box again from a list of names (the repository editor's list):
     // "New Application", then the names with their tree icons; the list becomes the repository's
@@ -197,7 +199,8 @@ public:
     bool askYesNo(const QString& question) override;
     std::optional<std::string> chooseFileToOpen(const QString& filter, const std::string& startFolder,
                                                 QWidget* parent) override;
-    std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) override;
+    std::optional<std::string> chooseFolder(const QString& title, const std::string& startFolder,
+                                            QWidget* parent) override;
     bool associateRepositoryFiles() override;
     bool registerFormFiller(bool activate) override;
     // The form filler's browser started from its folder on `address` (also Open URL's way when
@@ -349,6 +352,7 @@ private:
     void unlock();
     void failUnlock(int exitCode);
     void hideCompanions();
+    void closeOpenDialogs();
     void makeAutomaticBackup();
     void emptyClipboardIfSet();
     void log(const char* english);

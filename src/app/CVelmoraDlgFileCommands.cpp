@@ -153,7 +153,8 @@ void CVelmoraDlg::saveRepositoryAs()
         refuseEmptyPassphrase("SAVE ERROR: Passphrase is empty.");
         return;
     }
-    const auto chosen = services_.files.saveFile(QString::fromLatin1(RepositoryFilter), QStringLiteral("kvf"), this);
+    const auto chosen = services_.files.saveFile(QString::fromLatin1(RepositoryFilter), QStringLiteral("kvf"),
+                                                 repositoryFolder(), this);
     if (!chosen)
         return;
     const std::string path = *chosen;
@@ -240,7 +241,7 @@ void CVelmoraDlg::newRepository()
 
 void CVelmoraDlg::openAnotherRepository()
 {
-    const auto chosen = services_.files.openFile(QString::fromLatin1(RepositoryFilter), this);
+    const auto chosen = services_.files.openFile(QString::fromLatin1(RepositoryFilter), repositoryFolder(), this);
     if (!chosen)
         return;
     const std::string path = *chosen;
@@ -331,7 +332,7 @@ void CVelmoraDlg::importRepository()
         DialogAnswer::Yes)
         return;
     makeAutomaticBackup();
-    const auto chosen = services_.files.openFile(QString::fromLatin1(ModelFilter), this);
+    const auto chosen = services_.files.openFile(QString::fromLatin1(ModelFilter), repositoryFolder(), this);
     if (!chosen)
         return;
     if (!repository_->importTextModel(*chosen)) {
@@ -357,7 +358,7 @@ void CVelmoraDlg::importRepository()
 
 void CVelmoraDlg::exportRepository()
 {
-    CExportDlg dialog(services_.files, this);
+    CExportDlg dialog(services_.files, repositoryFolder(), this);
     int result = 0;
     {
         const auto pause = lock_.pauseInactivityCheck();

@@ -49,14 +49,16 @@ bool CVelmoraDlg::askYesNo(const QString& question)
            DialogAnswer::Yes;
 }
 
-std::optional<std::string> CVelmoraDlg::chooseFileToOpen(const QString& filter, const std::string&, QWidget* parent)
+std::optional<std::string> CVelmoraDlg::chooseFileToOpen(const QString& filter, const std::string& startFolder,
+                                                          QWidget* parent)
 {
-    return services_.files.openFile(filter, parent);
+    return services_.files.openFile(filter, folderToStartIn(startFolder), parent);
 }
 
-std::optional<std::string> CVelmoraDlg::chooseFolder(const QString& title, QWidget* parent)
+std::optional<std::string> CVelmoraDlg::chooseFolder(const QString& title, const std::string& startFolder,
+                                                     QWidget* parent)
 {
-    return services_.files.chooseFolder(title, parent);
+    return services_.files.chooseFolder(title, folderToStartIn(startFolder), parent);
 }
 
 bool CVelmoraDlg::associateRepositoryFiles()

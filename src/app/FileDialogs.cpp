@@ -1,6 +1,8 @@
 #include "app/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kestrova::app {
@@ -27,8 +29,9 @@ QString qtPatterns(const QString& windowsPatterns)
     return patterns.join(u' ');
 }
 
-std::optional<std::string> chosenPath(QFileDialog& dialog)
+std::optional<std::string> chosenPath(QFileDialog& dialog, const std::string& startFolder)
 {
+    dialog.setDirectory(startFolder.empty() ? QDir::homePath() : QString::fromStdString(startFolder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst().toStdString();
@@ -54,32 +57,46 @@ QStringList qtNameFilters(const QString& windowsFilter)
     return filters;
 }
 
-std::optional<std::string> QtFileDialogs::openFile(const QString& filter, QWidget* parent)
+std::string folderToStartIn(const std::string& path)
+{
+    if (!path.empty()) {
+        const QFileInfo info(QString::fromStdString(path));
+        if (info.isDir())
+            return QDir::cleanPath(info.absoluteFilePath()).toStdString();
+        if (info.absoluteDir().exists())
+            return QDir::cleanPath(info.absolutePath()).toStdString();
+    }
+    return QDir::homePath().toStdString();
+}
+
+std::optional<std::string> QtFileDialogs::openFile(const QString& filter, const std::string& startFolder,
+                                                   QWidget* parent)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(qtNameFilters(filter));
-    return chosenPath(dialog);
+    return chosenPath(dialog, startFolder);
 }
 
 std::optional<std::string> QtFileDialogs::saveFile(const QString& filter, const QString& defaultExtension,
-                                                   QWidget* parent)
+                                                   const std::string& startFolder, QWidget* parent)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(qtNameFilters(filter));
     dialog.setDefaultSuffix(defaultExtension);
-    return chosenPath(dialog);
+    return chosenPath(dialog, startFolder);
 }
 
-std::optional<std::string> QtFileDialogs::chooseFolder(const QString& title, QWidget* parent)
+std::optional<std::string> QtFileDialogs::chooseFolder(const QString& title, const std::string& startFolder,
+                                                       QWidget* parent)
 {
     QFileDialog dialog(parent, title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    return chosenPath(dialog);
+    return chosenPath(dialog, startFolder);
 }
 
 }  // namespace kestrova::app

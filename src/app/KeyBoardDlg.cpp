@@ -254,7 +254,7 @@ void KeyBoardDlg::onChangeFile()
 {
     // Choosing a file is touching the login: the dialog must not go to the tray meanwhile.
     emit userTyped();
-    const auto chosen = files_.openFile(QString::fromLatin1(RepositoryFilter), this);
+    const auto chosen = files_.openFile(QString::fromLatin1(RepositoryFilter), folderToStartIn(path_), this);
     if (!chosen)
         return;
     path_ = *chosen;
@@ -264,7 +264,7 @@ void KeyBoardDlg::onChangeFile()
 void KeyBoardDlg::onPassKey()
 {
     emit userTyped();
-    const auto chosen = files_.openFile(QString::fromLatin1(PassKeyFilter), this);
+    const auto chosen = files_.openFile(QString::fromLatin1(PassKeyFilter), folderToStartIn(path_), this);
     if (!chosen)
         return;
     wipe(passKeyMaterial_);

@@ -9,15 +9,19 @@
 #include "controls/CSerializedTreeCtrl.h"
 #include "controls/ControlId.h"
 #include "controls/Resources.h"
+#include "settings/gui/TranslatedText.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QTimeEdit>
 
 #include <iterator>
@@ -104,19 +108,43 @@ const MainWindowUi::ButtonSpec* MainWindowUi::buttonSpec(int id)
 
 void MainWindowUi::build(QMainWindow& window)
 {
-    client = new QWidget(&window);
+    pages = new QStackedWidget(&window);
+    client = new QWidget(pages);
     numbered(client, main_id::Dialog, "mainClientArea");
     QPalette palette = client->palette();
     palette.setBrush(QPalette::Window, QBrush(gui::bitmap(main_picture::Background)));
     client->setPalette(palette);
     client->setAutoFillBackground(true);
-    window.setCentralWidget(client);
+    pages->addWidget(client);
+    buildLockedPage();
+    window.setCentralWidget(pages);
 
     buildLabels();
     buildForm();
     buildButtons();
     buildMenu(window);
     layout(TemplateSize);
+}
+
+void MainWindowUi::buildLockedPage()
+{
+    lockedPage = new QWidget(pages);
+    lockedPage->setObjectName(QStringLiteral("lockedPage"));
+    auto* column = new QVBoxLayout(lockedPage);
+    column->addStretch();
+    auto* state = new QLabel(gui::translated("Status: Locked"), lockedPage);
+    state->setAlignment(Qt::AlignCenter);
+    column->addWidget(state);
+    unlockButton = new QPushButton(gui::translated("Unlock"), lockedPage);
+    unlockButton->setObjectName(QStringLiteral("unlockButton"));
+    column->addWidget(unlockButton, 0, Qt::AlignHCenter);
+    column->addStretch();
+    pages->addWidget(lockedPage);
+}
+
+void MainWindowUi::showLockedPage(bool locked)
+{
+    pages->setCurrentWidget(locked ? lockedPage : client);
 }
 
 void MainWindowUi::buildLabels()

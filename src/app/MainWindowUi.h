@@ -12,6 +12,7 @@ class QMainWindow;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QStackedWidget;
 class QTimeEdit;
 class QWidget;
 
@@ -86,7 +87,15 @@ public:
     // The status line (1137).
     void setStatus(const QString& text);
 
+    // A locked window shows, instead of the repository, only that it is locked and an Unlock
+    // button: the way back when there is no tray to unlock from.
+    void showLockedPage(bool locked);
+
+    // The central widget: the client area, or the locked page in its place.
+    QStackedWidget* pages = nullptr;
     QWidget* client = nullptr;
+    QWidget* lockedPage = nullptr;
+    QPushButton* unlockButton = nullptr;
     gui::CSerializedTreeCtrl* tree = nullptr;
     gui::CComboBoxBold* favourites = nullptr;
     QCheckBox* editCheck = nullptr;
@@ -108,6 +117,7 @@ public:
     std::map<int, gui::CColorStatic*> labels;
 
 private:
+    void buildLockedPage();
     void buildLabels();
     void buildForm();
     void buildButtons();

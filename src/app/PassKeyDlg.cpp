@@ -107,9 +107,15 @@ PassKeyDlg::PassKeyDlg(PasswordMap& repository, PassKeyHost& host, UserDialogs& 
 void PassKeyDlg::onBrowse()
 {
     const std::optional<std::string> chosen =
-        files_.saveFile(QString::fromLatin1(Filter), QString::fromLatin1(DefaultExtension), this);
+        files_.saveFile(QString::fromLatin1(Filter), QString::fromLatin1(DefaultExtension), startFolder(), this);
     if (chosen)
         pathEdit_->setText(gui::fromStoredText(*chosen));
+}
+
+std::string PassKeyDlg::startFolder() const
+{
+    const std::string typed = gui::toStoredText(pathEdit_->text());
+    return folderToStartIn(typed.empty() ? repository_.filePath() : typed);
 }
 
 PassKeyRequest PassKeyDlg::request() const

@@ -59,6 +59,8 @@ public:
 
 private:
     void onBrowse();
+    // Browse starts in the folder of the path in the edit, else in the repository's.
+    std::string startFolder() const;
     void onGenerate();
     PassKeyRequest request() const;
     void reportFailure(PassKeyGeneration::Status status);

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace kestrova::gui {
 namespace {
 
@@ -60,6 +62,11 @@ void ApplicationList::shareWidthEqually()
     const int share = width() / columnCount() - 1;
     for (int column = 0; column < columnCount(); ++column)
         setColumnWidth(column, share);
+}
+
+void ApplicationList::widenToContents(int column)
+{
+    setColumnWidth(column, std::max(columnWidth(column), sizeHintForColumn(column)));
 }
 
 void ApplicationList::onSelectionChanged()

@@ -37,6 +37,8 @@ public:
     static std::string applicationName(const QTreeWidgetItem& row);
     // Gives every column the same share of the list's width, less one pixel.
     void shareWidthEqually();
+    // Widens `column` to the widest of its texts when they do not fit; never narrows it.
+    void widenToContents(int column);
 
 private:
     void onSelectionChanged();

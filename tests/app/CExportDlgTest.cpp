@@ -29,7 +29,7 @@ const std::string ChosenPath = "/home/ann/esportazione \xc3\xa8.txt";
 
 struct ExportFixture {
     ScriptedFileDialogs files;
-    CExportDlg dialog{files};
+    CExportDlg dialog{files, "/home/ann/Documents"};
 
     QRadioButton* radio(int id) const { return findControl<QRadioButton>(&dialog, id); }
     QLineEdit* pathEdit() const { return findControl<QLineEdit>(&dialog, 1089); }
@@ -129,6 +129,7 @@ private slots:
         QCOMPARE(request.kind, ScriptedFileDialogs::Kind::Save);
         QCOMPARE(request.filter, filter);
         QCOMPARE(request.defaultExtension, QStringLiteral("txt"));
+        QCOMPARE(request.startFolder, std::string("/home/ann/Documents"));
         QCOMPARE(f.pathEdit()->text(), QString::fromUtf8(ChosenPath));
         QVERIFY(f.button(1)->isEnabled());
     }

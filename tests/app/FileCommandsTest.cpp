@@ -448,6 +448,38 @@ private slots:
         QCOMPARE(f.ui().status->text(), QStringLiteral("Repository imported."));
     }
 
+    // The program runs in its own folder; the choosers of the file commands open where the user's
+    // repository is, and in the home folder when it has no file yet.
+    void fileChoosersStartInTheOpenRepositorysFolder()
+    {
+        FileCommands f;
+        CVelmoraDlg& window = f.start();
+        window.runCommand(command_id::Open);
+        window.runCommand(command_id::SaveAs);
+        f.dialogs.queueAnswer(DialogAnswer::Yes);
+        window.runCommand(command_id::Import);
+        exportAs(f, f.path("list.csv"), 1018);
+        const std::string folder = f.dir.path().toStdString();
+        QCOMPARE(f.files.requests().size(), std::size_t(4));
+        for (const auto& request : f.files.requests())
+            QCOMPARE(request.startFolder, folder);
+        QVERIFY(QDir::currentPath().toStdString() != folder);
+
+        // The options' choosers start where their edits point.
+        kestrova::gui::OptionsHost& host = window;
+        QDir().mkpath(QString::fromStdString(f.path("backups")));
+        host.chooseFolder(QStringLiteral("Please choose a folder."), f.path("backups"), nullptr);
+        QCOMPARE(f.files.requests().back().startFolder, f.path("backups"));
+        host.chooseFileToOpen(QStringLiteral("Kestrova Files (*.kvf)|*.kvf||"), f.path("backups/"), nullptr);
+        QCOMPARE(f.files.requests().back().startFolder, f.path("backups"));
+
+        FileCommands unnamed;
+        unnamed.makeWindow();
+        QVERIFY(unnamed.window->initialise());
+        unnamed.window->runCommand(command_id::Open);
+        QCOMPARE(unnamed.files.requests().back().startFolder, QDir::homePath().toStdString());
+    }
+
     void exportsInEachFormatAndTheirFailures()
     {
         FileCommands f;

@@ -3,6 +3,7 @@
 #include "support/qt/ScriptedFileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@ namespace {
 struct ChooserAnswer {
     QStringList filters;
     QString defaultSuffix;
+    QString openedIn;
 
     void answerWhenOpen(const QString& folder, const QString& name)
     {
@@ -24,6 +26,7 @@ struct ChooserAnswer {
             QVERIFY(chooser);
             filters = chooser->nameFilters();
             defaultSuffix = chooser->defaultSuffix();
+            openedIn = chooser->directory().absolutePath();
             chooser->setDirectory(folder);
             chooser->selectFile(name);
             QMetaObject::invokeMethod(chooser, "accept");  // as the "Save" or "Open" button does
@@ -63,10 +66,11 @@ private slots:
         QtFileDialogs files;
         ChooserAnswer answer;
         answer.answerWhenOpen(folder.path(), "backup");
-        const auto chosen = files.saveFile("Kestrova Files (*.kvf)|*.kvf|All Files (*.*)|*.*||", "kvf", nullptr);
+        const auto chosen = files.saveFile("Kestrova Files (*.kvf)|*.kvf|All Files (*.*)|*.*||", "kvf", "", nullptr);
         QVERIFY(chosen);
         QCOMPARE(QString::fromStdString(*chosen), folder.filePath("backup.kvf"));
         QCOMPARE(answer.filters, (QStringList{"Kestrova Files (*.kvf)", "All Files (*)"}));
+        QCOMPARE(answer.openedIn, QDir::homePath());
     }
 
     void openChooserGivesTheChosenFile()
@@ -78,9 +82,11 @@ private slots:
         QtFileDialogs files;
         ChooserAnswer answer;
         answer.answerWhenOpen(folder.path(), "key.pkf");
-        const auto chosen = files.openFile("PassKey Files (*.pkf)|*.pkf|All Files (*.*)|*.*||", nullptr);
+        const auto chosen = files.openFile("PassKey Files (*.pkf)|*.pkf|All Files (*.*)|*.*||",
+                                           folder.path().toStdString(), nullptr);
         QVERIFY(chosen);
         QCOMPARE(QString::fromStdString(*chosen), folder.filePath("key.pkf"));
+        QCOMPARE(answer.openedIn, folder.path());
     }
 
     void cancelledChooserGivesNothing()
@@ -91,7 +97,7 @@ private slots:
             QVERIFY(chooser);
             chooser->reject();
         });
-        QVERIFY(!files.openFile("All Files (*.*)|*.*||", nullptr));
+        QVERIFY(!files.openFile("All Files (*.*)|*.*||", "", nullptr));
     }
 
     void scriptedChoosersAnswerInOrderAndRecordTheRequests()
@@ -99,10 +105,10 @@ private slots:
         ScriptedFileDialogs files;
         files.queuePath("/r/a.kvf");
         files.queueCancel();
-        QCOMPARE(files.openFile("Kestrova Files (*.kvf)|*.kvf||", nullptr), std::optional<std::string>("/r/a.kvf"));
-        QCOMPARE(files.saveFile("Text|*.txt||", "txt", nullptr), std::optional<std::string>());
+        QCOMPARE(files.openFile("Kestrova Files (*.kvf)|*.kvf||", "/r", nullptr), std::optional<std::string>("/r/a.kvf"));
+        QCOMPARE(files.saveFile("Text|*.txt||", "txt", "/r", nullptr), std::optional<std::string>());
         QCOMPARE(files.pendingAnswers(), std::size_t(0));
-        QCOMPARE(files.openFile("PassKey Files (*.pkf)|*.pkf||", nullptr), std::optional<std::string>());
+        QCOMPARE(files.openFile("PassKey Files (*.pkf)|*.pkf||", "/r", nullptr), std::optional<std::string>());
 
         const auto& requests = files.requests();
         QCOMPARE(requests.size(), std::size_t(3));
@@ -113,6 +119,24 @@ private slots:
         QCOMPARE(requests[1].defaultExtension, QStringLiteral("txt"));
         QVERIFY(requests[1].scripted);
         QVERIFY(!requests[2].scripted);  // nothing queued: cancelled
+        QCOMPARE(requests[2].startFolder, std::string("/r"));
+    }
+
+    void choosersStartInTheFolderOfThePathTheyAreAbout()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("data"));
+        const std::string data = dir.filePath("data").toStdString();
+        const std::string home = QDir::homePath().toStdString();
+        const std::pair<std::string, std::string> cases[] = {
+            {data + "/Family.kvf", data},    // a file, even one not made yet
+            {data, data},                    // a folder
+            {data + "/", data},
+            {data + "/gone/Family.kvf", home},  // its folder is missing
+            {"", home},
+        };
+        for (const auto& [path, folder] : cases)
+            QCOMPARE(folderToStartIn(path), folder);
     }
 };
 

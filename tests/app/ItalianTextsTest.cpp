@@ -6,6 +6,7 @@
 #include "app/EntryForm.h"
 #include "app/MainWindowIds.h"
 #include "app/MainWindowUi.h"
+#include "app/QtTexts.h"
 #include "controls/CButtonST.h"
 #include "controls/CColorEdit.h"
 #include "controls/CColorStatic.h"
@@ -13,7 +14,9 @@
 #include "repository/Login.h"
 #include "settings/Translation.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
@@ -88,6 +91,25 @@ private slots:
         QCOMPARE(ui.status->text(), QStringLiteral("Stato: Bloccato"));
     }
 
+    // Qt's own standard buttons speak Italian too (Debian's Qt translations).
+    void messageBoxButtonsAreItalian()
+    {
+        QVERIFY(kestrova::app::installQtTexts(true));
+        kestrova::app::MessageBoxDialogs dialogs;
+        QStringList buttons;
+        QTimer::singleShot(0, [&buttons] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                qFatal("no message box is open");
+            for (const QAbstractButton* button : box->buttons())
+                buttons << button->text();
+            box->button(QMessageBox::No)->click();
+        });
+        QCOMPARE(dialogs.askYesNo(QStringLiteral("Vuoi davvero uscire?")), DialogAnswer::No);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("&No"), QStringLiteral("&S\u00ec")}));
+    }
+
     void expiryWarningsAreItalian()
     {
         const struct {
@@ -128,6 +150,7 @@ private slots:
     void theHiddenStartupLoginIsAnnouncedInItalian()
     {
         MainWindowFixture f;
+        f.trayAvailable = true;
         f.setOption("FilePath", f.makeRepository("Family.kvf", "secret", {Mail}));
         CVelmoraDlg& window = f.makeWindow();
         QString balloon;

@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include <climits>
@@ -387,6 +389,74 @@ private slots:
         QVERIFY(window.ui().client->isVisible());
         QVERIFY(window.menuBar()->isEnabled());
         QVERIFY(f.logHolds("TrayIcon passphrase successfully entered."));
+    }
+
+    void withoutATrayTheLockedWindowUnlocksFromItself()
+    {
+        // A bare X server has neither a tray nor a task bar: the locked window stays on screen and
+        // its Unlock button is the way back; a cancelled unlock leaves it there for another try.
+        LockFixture f;
+        CVelmoraDlg& window = f.start();
+        QVERIFY(!window.tray().hasTray());
+        window.pressButton(button_id::Lock);
+        QVERIFY(window.isLocked());
+        QVERIFY(window.ui().unlockButton->isVisibleTo(&window));
+
+        f.answerUnlock("", 2);
+        window.ui().unlockButton->click();
+        QVERIFY(window.isLocked());
+        QVERIFY(window.ui().unlockButton->isVisibleTo(&window));
+
+        bool wasUnlockDialog = false;
+        f.answerUnlock("secret", 1, &wasUnlockDialog, f.repository);
+        window.ui().unlockButton->click();
+        QVERIFY(!window.isLocked());
+        QVERIFY(wasUnlockDialog);
+        QVERIFY(window.ui().client->isVisibleTo(&window));
+        QVERIFY(!window.ui().unlockButton->isVisibleTo(&window));
+    }
+
+    void aLockClosesTheMessageBoxesOfTheWindow()
+    {
+        // Repository Info (path, entry count) open when the inactivity lock comes.
+        LockFixture f;
+        f.setOption("InactivityTimer", 60);
+        CVelmoraDlg& window = f.start();
+        window.lockController().setIdleSeconds([] { return 60u; });
+        kestrova::app::MessageBoxDialogs boxes(&window);
+        bool openAfterLock = true;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                qFatal("the message box is not open");
+            window.onInactivityTimer();
+            openAfterLock = box->isVisible();
+            if (openAfterLock)
+                box->button(QMessageBox::Ok)->click();
+        });
+        boxes.information(QStringLiteral("Repository Info\n\n Path:") + QString::fromStdString(f.repository));
+        QVERIFY(!openAfterLock);
+        verifyLocked(window);
+    }
+
+    void aQuestionClosedByTheLockIsAnsweredNo()
+    {
+        LockFixture f;
+        CVelmoraDlg& window = f.start();
+        kestrova::app::MessageBoxDialogs questions(&window);
+        bool openAfterLock = true;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                qFatal("the question is not open");
+            window.pressButton(button_id::Lock);
+            openAfterLock = box->isVisible();
+            if (openAfterLock)
+                box->button(QMessageBox::Yes)->click();
+        });
+        QCOMPARE(questions.askYesNo(QStringLiteral("Do you really want to exit?")), DialogAnswer::No);
+        QVERIFY(!openAfterLock);
+        QVERIFY(window.isLocked());
     }
 
     void withClipboardProtectionTheCopiesAreProtected()

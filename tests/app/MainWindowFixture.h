@@ -147,7 +147,8 @@ public:
     {
         kestrova::SettingsLocations locations{programFolder(), configFolder(), {browserFolder()}};
         window = std::make_unique<CVelmoraDlg>(kestrova::app::MainWindowServices{
-            dialogs, files, exits, launcher, locations, [this] { return now; }, [] { return false; }, fillerSocket()});
+            dialogs, files, exits, launcher, locations, [this] { return now; }, [this] { return trayAvailable; },
+            fillerSocket()});
         window->setCommandLinePath(commandLinePath);
         return *window;
     }
@@ -220,6 +221,8 @@ public:
     RecordingProcessExit exits{RecordingProcessExit::Mode::Throw};
     RecordingDesktopLauncher launcher;
     std::time_t now = FixedNow;
+    // Whether the desktop offers a tray (a bare X server does not); read when the window adds its icon.
+    bool trayAvailable = false;
     std::unique_ptr<CVelmoraDlg> window;
 
 private:

@@ -231,6 +231,7 @@ private slots:
     void theStartupTimerHidesAnUntouchedLoginUntilItIsShownAgain()
     {
         MainWindowFixture f;
+        f.trayAvailable = true;
         const std::string repository = f.makeRepository("Family.kvf", "secret", {Mail});
         f.setOption("FilePath", repository);
         CVelmoraDlg& window = f.makeWindow();
@@ -264,9 +265,26 @@ private slots:
         QCOMPARE(balloon->text, QStringLiteral("Status: Locked"));
         QCOMPARE(balloon->timeoutSeconds, 5);
         QVERIFY(shownAgain);
-        // Without a tray the balloon went to the status line, and the start then went on.
         QVERIFY(window.isVisible());
         QCOMPARE(window.repository()->filePath(), repository);
+    }
+
+    void withoutATrayTheStartupTimerLeavesTheLoginOnScreen()
+    {
+        MainWindowFixture f;
+        f.setOption("FilePath", f.makeRepository("Family.kvf", "secret", {Mail}));
+        CVelmoraDlg& window = f.makeWindow();
+        bool loginStays = false;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(!window.tray().hasTray());
+            window.onStartupLoginTimer();
+            loginStays = window.loginDialog()->isVisible() &&
+                         window.lockController().state() == WindowLockState::StartupLoginShownAgain;
+        });
+        f.answerLogin("secret");
+        QVERIFY(window.initialise());
+        QVERIFY(loginStays);
+        QVERIFY(!window.isLocked());
     }
 
     void touchingTheLoginStopsTheStartupTimer()

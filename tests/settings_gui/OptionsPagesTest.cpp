@@ -382,6 +382,7 @@ private slots:
         host.chosenFolder.reset();
         button(page, 1085)->click();
         QCOMPARE(host.folderTitles, QStringList{"Please choose a folder."});
+        QCOMPARE(host.folderStarts, std::vector<std::string>{"/srv/backups"});
         QCOMPARE(edit(page, 1089)->text(), QStringLiteral("/srv/backups"));
 
         host.chosenFolder = "/media/usb/Kestrova copies";

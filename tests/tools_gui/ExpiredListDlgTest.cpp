@@ -99,9 +99,18 @@ private slots:
         QCOMPARE(f.button(1)->text(), QStringLiteral("Cancel"));
 
         QCOMPARE(headers(*f.list()), QStringList({"Application", "Expiration", "Username", "Password"}));
-        QCOMPARE(columnWidths(*f.list()), QList<int>({130, 127, 170, 150}));
         QCOMPARE(rows(*f.list()), (QList<QStringList>{{"Forum", "15/02/2024", "annie", Hidden},
                                                       {"Bank", "01/03/2024 10:00:00", "ann", Hidden}}));
+        // The columns keep their widths, but an expiry is never cut: Expiration is at least as wide
+        // as its widest text.
+        const QList<int> widths = columnWidths(*f.list());
+        QCOMPARE(widths.size(), 4);
+        QCOMPARE(widths[0], 130);
+        QCOMPARE(widths[2], 170);
+        QCOMPARE(widths[3], 150);
+        const QAbstractItemView& view = *f.list();
+        QVERIFY2(widths[1] >= 127 && widths[1] >= view.sizeHintForColumn(1),
+                 qPrintable(QStringLiteral("%1 < %2").arg(widths[1]).arg(view.sizeHintForColumn(1))));
         for (int row = 0; row < f.list()->topLevelItemCount(); ++row)
             QVERIFY(!f.list()->topLevelItem(row)->icon(0).isNull());
         QCOMPARE(f.count()->text(), QStringLiteral("Results : 2"));

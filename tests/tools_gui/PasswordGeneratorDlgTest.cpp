@@ -188,6 +188,24 @@ private slots:
 
     // The arrows move within 0..32 and write their position into the edit; a length typed in
     // range is where they go on from.
+    void theSpecialSetIsShownWhole()
+    {
+        // With the cursor at either end the edit shows the same text without scrolling: all of it.
+        // (An edit scrolls to its cursor when it paints.)
+        GeneratorFixture f;
+        auto* set = f.control<QLineEdit>(1089);
+        QCOMPARE(set->text().size(), 34);
+        const auto cursorX = [set](int position) {
+            set->setCursorPosition(position);
+            set->grab();
+            return set->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        };
+        const int end = cursorX(int(set->text().size()));
+        const int start = cursorX(0);
+        const int textWidth = set->fontMetrics().horizontalAdvance(set->text());
+        QVERIFY2(end - start >= textWidth - 2, qPrintable(QStringLiteral("%1 of %2").arg(end - start).arg(textWidth)));
+    }
+
     void spinWritesItsPositionIntoTheLengthEdit()
     {
         GeneratorFixture f;

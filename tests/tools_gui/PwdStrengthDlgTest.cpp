@@ -6,6 +6,7 @@
 #include "controls/ControlId.h"
 #include "settings/Translation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -161,6 +162,17 @@ private slots:
         QCOMPARE(f.meter(), meter);
         QCOMPARE(f.strengthText(), QStringLiteral("Strength : %1%").arg(total));
         QVERIFY(f.dialog.isVisible());
+    }
+
+    void theLongestTotalKeepsItsDistanceFromTheMeter()
+    {
+        StrengthFixture f;
+        f.dialog.showRating("Xy7#abcdef", ratingOf(100));
+        QApplication::processEvents();  // the layout follows the new text
+        const auto* total = findControl<QLabel>(&f.dialog, StrengthLabel);
+        const int textEnd = total->geometry().left() + total->fontMetrics().horizontalAdvance(total->text());
+        const int gap = f.cell(0)->geometry().left() - textEnd;
+        QVERIFY2(gap >= total->fontMetrics().averageCharWidth(), qPrintable(QString::number(gap)));
     }
 
     // A bar takes the score in hundredths, cut; its label rounds.

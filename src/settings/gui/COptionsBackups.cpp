@@ -78,7 +78,7 @@ void COptionsBackups::onBackupClicked()
 // A cancelled chooser leaves the folder as it was.
 void COptionsBackups::onBrowse()
 {
-    if (const auto chosen = host_.chooseFolder(translated("Please choose a folder."), window()))
+    if (const auto chosen = host_.chooseFolder(translated("Please choose a folder."), toStoredText(folder_->text()), window()))
         folder_->setText(fromStoredText(*chosen));
 }
 

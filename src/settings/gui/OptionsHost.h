@@ -22,8 +22,10 @@ public:
     // `filter` is in the Windows form ("Description|pattern|...||"). Nothing when cancelled.
     virtual std::optional<std::string> chooseFileToOpen(const QString& filter, const std::string& startFolder,
                                                         QWidget* parent) = 0;
-    // The folder chooser, titled `title`, showing folders only. Nothing when cancelled.
-    virtual std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) = 0;
+    // The folder chooser, titled `title`, showing folders only, starting in `startFolder` (empty:
+    // wherever it likes). Nothing when cancelled.
+    virtual std::optional<std::string> chooseFolder(const QString& title, const std::string& startFolder,
+                                                    QWidget* parent) = 0;
 
     // "Associate": repository files (".kvf") open with this program. False when the desktop
     // could not be told so (its tools missing or failing).

@@ -107,6 +107,8 @@ void CExpiredListDlg::listExpiredBefore(std::time_t reference)
         row->setText(ExpirationColumn, fromStoredText(item.values.expiration));
         row->setText(UsernameColumn, fromStoredText(item.values.username));
     }
+    // Expiries are shown whole, day and time.
+    list()->widenToContents(ExpirationColumn);
     showPasswords();
     count_->setText(resultsText(list()->topLevelItemCount()));
 }

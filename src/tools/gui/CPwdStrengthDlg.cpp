@@ -82,6 +82,10 @@ void CPwdStrengthDlg::buildControls()
     auto* meterRow = new QHBoxLayout;
     total_ = new QLabel(QStringLiteral("Strength:"), this);
     setControlId(total_, 1088, QStringLiteral("strength"));
+    // Room for the longest total, "Strength : 100%", and a gap before the meter.
+    const QFontMetrics totalMetrics = total_->fontMetrics();
+    total_->setMinimumWidth(totalMetrics.horizontalAdvance(translated("Strength : ") + QStringLiteral("100%")) +
+                            totalMetrics.averageCharWidth() * 2);
     meterRow->addWidget(total_);
     meterRow->addStretch(1);
     for (int cell = 0; cell < MeterCells; ++cell) {

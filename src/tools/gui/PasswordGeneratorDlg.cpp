@@ -87,6 +87,10 @@ void PasswordGeneratorDlg::buildControls()
     specialSet_ = numbered(new QLineEdit(fromStoredText(DefaultSpecialSet), optionsGroup), 1089,
                            QStringLiteral("specialCharsSet"));
     specialSet_->setEnabled(false);
+    // Wide enough for the whole default set, with room for the frame and the cursor: a user sees
+    // every character the set holds.
+    const QFontMetrics setMetrics = specialSet_->fontMetrics();
+    specialSet_->setMinimumWidth(setMetrics.horizontalAdvance(specialSet_->text()) + setMetrics.averageCharWidth() * 3);
     mnemonic_ = numbered(new QCheckBox(QStringLiteral("Mnemonic"), optionsGroup), 1092, QStringLiteral("mnemonic"));
     language_ = numbered(new QComboBox(optionsGroup), 1121, QStringLiteral("language"));
     for (const std::string& language : PasswordGenerator::Languages)

@@ -35,9 +35,10 @@ struct RecordingOptionsHost : kestrova::gui::OptionsHost {
         fileRequests.push_back({filter, startFolder});
         return chosenFile;
     }
-    std::optional<std::string> chooseFolder(const QString& title, QWidget*) override
+    std::optional<std::string> chooseFolder(const QString& title, const std::string& startFolder, QWidget*) override
     {
         folderTitles << title;
+        folderStarts.push_back(startFolder);
         return chosenFolder;
     }
     bool associateRepositoryFiles() override
@@ -69,6 +70,7 @@ struct RecordingOptionsHost : kestrova::gui::OptionsHost {
     std::optional<std::string> chosenFolder;
     std::vector<FileRequest> fileRequests;
     QStringList folderTitles;
+    std::vector<std::string> folderStarts;
     bool testPageStarts = true;
     bool associates = true;
     bool formFillerHostFound = true;

@@ -2,20 +2,22 @@
 
 namespace kestrova::app {
 
-std::optional<std::string> ScriptedFileDialogs::openFile(const QString& filter, QWidget*)
+std::optional<std::string> ScriptedFileDialogs::openFile(const QString& filter, const std::string& startFolder,
+                                                         QWidget*)
 {
-    return answer({Kind::Open, filter, QString(), true});
+    return answer({Kind::Open, filter, QString(), true, startFolder});
 }
 
 std::optional<std::string> ScriptedFileDialogs::saveFile(const QString& filter, const QString& defaultExtension,
-                                                         QWidget*)
+                                                         const std::string& startFolder, QWidget*)
 {
-    return answer({Kind::Save, filter, defaultExtension, true});
+    return answer({Kind::Save, filter, defaultExtension, true, startFolder});
 }
 
-std::optional<std::string> ScriptedFileDialogs::chooseFolder(const QString& title, QWidget*)
+std::optional<std::string> ScriptedFileDialogs::chooseFolder(const QString& title, const std::string& startFolder,
+                                                             QWidget*)
 {
-    return answer({Kind::Folder, title, QString(), true});
+    return answer({Kind::Folder, title, QString(), true, startFolder});
 }
 
 std::optional<std::string> ScriptedFileDialogs::answer(Request request)

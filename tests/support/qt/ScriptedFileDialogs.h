@@ -22,6 +22,7 @@ public:
         QString filter;            // the title for Folder
         QString defaultExtension;  // empty for Open and Folder
         bool scripted;             // false: the queue was empty and the chooser was cancelled
+        std::string startFolder;
     };
 
     // The next chooser returns `path`.
@@ -30,10 +31,12 @@ public:
     void queueCancel() { answers_.emplace_back(std::nullopt); }
     std::size_t pendingAnswers() const { return answers_.size(); }
 
-    std::optional<std::string> openFile(const QString& filter, QWidget* parent) override;
-    std::optional<std::string> saveFile(const QString& filter, const QString& defaultExtension,
+    std::optional<std::string> openFile(const QString& filter, const std::string& startFolder,
                                         QWidget* parent) override;
-    std::optional<std::string> chooseFolder(const QString& title, QWidget* parent) override;
+    std::optional<std::string> saveFile(const QString& filter, const QString& defaultExtension,
+                                        const std::string& startFolder, QWidget* parent) override;
+    std::optional<std::string> chooseFolder(const QString& title, const std::string& startFolder,
+                                            QWidget* parent) override;
 
     const std::vector<Request>& requests() const { return requests_; }
     void clear();
