@@ -1,8 +1,10 @@
 #include "settings/Translation.h"
 
+#include "platform/ProgramFolder.h"
+
 #include <dlfcn.h>
 
-#include "platform/ProgramFolder.h"
+#include <cstdlib>
 
 namespace kestrova {
 
@@ -269,9 +271,21 @@ std::string markerLibraryName(const std::string& programFolder)
     return loadMarkerLibrary(programFolder) ? MarkerLibraryFileName : "";
 }
 
+bool localeIsItalian()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value)
+            continue;
+        const std::string_view locale(value);
+        return locale.substr(0, 2) == "it" && (locale.size() == 2 || locale[2] == '_' || locale[2] == '.' || locale[2] == '@');
+    }
+    return false;
+}
+
 Translation Translation::forProgramFolder(const std::string& programFolder)
 {
-    return loadMarkerLibrary(programFolder) ? italian() : Translation();
+    return loadMarkerLibrary(programFolder) || localeIsItalian() ? italian() : Translation();
 }
 
 bool loadLanguage(const std::string& programFolder)

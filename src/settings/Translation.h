@@ -27,7 +27,8 @@ class Translation {
 public:
     Translation() = default;  // English
     static Translation italian();
-    // Italian when the marker library beside the program loads, otherwise English.
+    // Italian when the marker library beside the program loads, or else when the user's locale
+    // asks for Italian messages; otherwise English.
     static Translation forProgramFolder(const std::string& programFolder);
 
     bool isItalian() const { return italian_; }
@@ -41,6 +42,10 @@ private:
 
 // Loads the marker library from the program's folder; true when it loads. It then stays loaded.
 bool loadMarkerLibrary(const std::string& programFolder);
+
+// Whether the user's locale asks for Italian messages: the first of LC_ALL, LC_MESSAGES and LANG
+// that is set and not empty names an Italian locale ("it", "it_IT.UTF-8", "it_CH@euro", ...).
+bool localeIsItalian();
 
 // "libKestrovaDoziITA.so" when the marker beside the program loads, otherwise "": what an
 // installation copies along with the program.

@@ -2,6 +2,7 @@
 #include "repository/Encrypt.h"
 #include "repository/EventLog.h"
 #include "repository/PasswordMap.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +216,15 @@ TEST_F(ServiceCommands, MarkerLibraryBesideTheProgramMakesItItalian)
                                                     "Rete<_IMAGE/>47<_TREE_TYPE/>\nCarte di credito<_IMAGE/>49"));
     EXPECT_NE(log().find("] Repository salvato.\r\n"), std::string::npos);
     EXPECT_NE(cli({"ls", repo}, "wrong\n").err.find("Passphrase"), std::string::npos);
+}
+
+TEST_F(ServiceCommands, AnItalianLocaleMakesItItalianWithoutTheMarker)
+{
+    const kestrova::test::EnvironmentVariable all("LC_ALL", std::nullopt);
+    const kestrova::test::EnvironmentVariable messages("LC_MESSAGES", std::nullopt);
+    const kestrova::test::EnvironmentVariable language("LANG", std::string("it_IT.UTF-8"));
+    ASSERT_EQ(cli({"create", repo}).exitCode, 0);
+    EXPECT_TRUE(cli({"tree", repo}).out.starts_with("Internet<_IMAGE/>32<_TREE_TYPE/>\nEmail<_IMAGE/>3<_TREE_TYPE/>\n"
+                                                    "Rete<_IMAGE/>47"));
+    EXPECT_NE(log().find("] Repository salvato.\r\n"), std::string::npos);
 }

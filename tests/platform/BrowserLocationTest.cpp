@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
-#include "EnvironmentVariable.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TempDir.h"
 
 namespace kestrova::platform {

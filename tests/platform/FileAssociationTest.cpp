@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "EnvironmentVariable.h"
+#include "support/EnvironmentVariable.h"
 
 #include <filesystem>
 

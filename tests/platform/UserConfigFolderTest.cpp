@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "EnvironmentVariable.h"
+#include "support/EnvironmentVariable.h"
 
 namespace kestrova::platform {
 namespace {

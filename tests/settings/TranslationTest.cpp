@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <set>
 
 #include "SettingsTestFolders.h"
+#include "support/EnvironmentVariable.h"
 #include "support/TempDir.h"
 
 namespace kestrova {
@@ -111,9 +113,41 @@ TEST(Translation, ItalianReplacesTableTextsByteForByte)
               "Stato: Bloccato\nRichiesta di accesso a un repository bloccato.");
 }
 
+TEST(Translation, TheLocaleAsksForItalianByItsFirstSetVariable)
+{
+    struct Case {
+        std::optional<std::string> all, messages, lang;
+        bool italian;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, "it_IT.UTF-8", true},
+        {std::nullopt, std::nullopt, "it", true},
+        {std::nullopt, std::nullopt, "it_CH@euro", true},
+        {std::nullopt, "it_IT.UTF-8", "en_GB.UTF-8", true},
+        {"C.UTF-8", "it_IT.UTF-8", "it_IT.UTF-8", false},  // LC_ALL decides
+        {"", "", "it_IT.UTF-8", true},                    // empty means not set
+        {std::nullopt, std::nullopt, "en_US.UTF-8", false},
+        {std::nullopt, std::nullopt, "ita", false},
+        {std::nullopt, std::nullopt, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const test::EnvironmentVariable all("LC_ALL", c.all);
+        const test::EnvironmentVariable messages("LC_MESSAGES", c.messages);
+        const test::EnvironmentVariable lang("LANG", c.lang);
+        EXPECT_EQ(localeIsItalian(), c.italian) << c.all.value_or("-") << " " << c.messages.value_or("-") << " "
+                                                << c.lang.value_or("-");
+    }
+    const test::EnvironmentVariable lang("LANG", std::string("it_IT.UTF-8"));
+    const test::EnvironmentVariable all("LC_ALL", std::nullopt);
+    TempDir noMarker;
+    EXPECT_TRUE(Translation::forProgramFolder(noMarker.path()).isItalian());
+}
+
 class MarkerLibraryTest : public ::testing::Test {
 protected:
     TempDir programFolder;
+    // The marker alone decides here, whatever the locale of the machine.
+    test::EnvironmentVariable all{"LC_ALL", std::string("C.UTF-8")};
 
     void TearDown() override { loadLanguage(programFolder.file("no-such-folder")); }
 };
