@@ -13,7 +13,13 @@ namespace kestrova::gui {
 inline constexpr char ControlIdProperty[] = "controlId";
 
 // Gives `object` its number and, when `role` is not empty, the object name that says its role.
+// A control without a caption of its own (an edit, a list, a picture button) gets the role in
+// words as its accessible name.
 void setControlId(QObject* object, int id, const QString& role = {});
+
+// A role as words for a screen reader: "extraPassword" -> "Extra password", "lockButton" ->
+// "Lock", "url" -> "URL".
+QString readableRole(const QString& role);
 
 // The number of `object`, 0 when it has none.
 int controlId(const QObject* object);

@@ -10,6 +10,7 @@ QToolButton* arrowButton(Qt::ArrowType arrow, const QString& role, QWidget* pare
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(role);
+    button->setAccessibleName(arrow == Qt::UpArrow ? QStringLiteral("Up") : QStringLiteral("Down"));
     button->setArrowType(arrow);
     button->setAutoRepeat(true);
     button->setFocusPolicy(Qt::NoFocus);

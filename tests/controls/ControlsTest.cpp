@@ -9,6 +9,7 @@
 
 #include <QColorSpace>
 #include <QDialog>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kestrova::gui;
@@ -81,6 +82,25 @@ private slots:
         QCOMPARE(findControl<CColorEdit>(&dialog, 1000), name);
         QCOMPARE(findControl<CButtonST>(&dialog, 1000), nullptr);  // a number of another kind of control
         QCOMPARE(findControl(&dialog, 4242), nullptr);
+    }
+
+    void controlsWithoutACaptionAreNamedByTheirRole()
+    {
+        QDialog dialog;
+        auto* picture = new CButtonST(&dialog);
+        auto* captioned = numberedButton(QStringLiteral("&Generate"), 1011, QStringLiteral("generate"), &dialog);
+        auto* edit = new CColorEdit(&dialog);
+        auto* named = new CColorEdit(&dialog);
+        named->setAccessibleName(QStringLiteral("Passphrase"));
+        setControlId(picture, 1062, QStringLiteral("saveRepositoryButton"));
+        setControlId(edit, 1127, QStringLiteral("extraPassword"));
+        setControlId(named, 1002, QStringLiteral("passphraseEdit"));
+        QCOMPARE(picture->accessibleName(), QStringLiteral("Save repository"));
+        QVERIFY(captioned->accessibleName().isEmpty());  // its caption speaks for it
+        QCOMPARE(edit->accessibleName(), QStringLiteral("Extra password"));
+        QCOMPARE(named->accessibleName(), QStringLiteral("Passphrase"));
+        QCOMPARE(readableRole(QStringLiteral("url")), QStringLiteral("URL"));
+        QCOMPARE(readableRole(QStringLiteral("openUrlButton")), QStringLiteral("Open URL"));
     }
 
     void buttonSwapsBitmapsByNumber()
