@@ -553,8 +553,13 @@ bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CVelmoraDlg::emptyClipboardIfSet()
 {
-    if (settings_.EmptyClipboard != 0)
-        QGuiApplication::clipboard()->clear();
+    if (settings_.EmptyClipboard == 0)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // Text selected in the window may be the primary selection; another program's stays.
+    if (clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
 }
 
 void CVelmoraDlg::log(const char* english)

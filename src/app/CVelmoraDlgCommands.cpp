@@ -163,7 +163,7 @@ void CVelmoraDlg::copyField(const CopiedField& field)
         ui_.setStatus(translated(field.protectedStatus));
         return;
     }
-    QGuiApplication::clipboard()->setText(value);
+    copyMarkedSecret(value);
     ui_.setStatus(translated(field.plainStatus));
 }
 

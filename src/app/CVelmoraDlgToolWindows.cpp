@@ -80,7 +80,7 @@ void CVelmoraDlg::copyGeneratedPassword(const std::string& password)
 {
     // Out of edit mode the form says so; the clipboard takes the password either way.
     setPasswordFromOtherWindow(password);
-    QGuiApplication::clipboard()->setText(gui::fromStoredText(password));
+    copyMarkedSecret(gui::fromStoredText(password));
 }
 
 void CVelmoraDlg::showFinder()
