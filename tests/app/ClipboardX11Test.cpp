@@ -9,12 +9,15 @@
 #include "app/MainWindowUi.h"
 #include "app/ProtectedClipboard.h"
 #include "controls/CColorEdit.h"
+#include "controls/ControlId.h"
+#include "tools/gui/PasswordGeneratorDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <xcb/xcb.h>
@@ -24,12 +27,18 @@
 #include <optional>
 
 using kestrova::app::ProtectedClipboard;
+using kestrova::gui::findControl;
+namespace button_id = kestrova::app::button_id;
 namespace command_id = kestrova::app::command_id;
 using namespace main_window_test;
 
 namespace {
 
 QClipboard& clipboard() { return *QGuiApplication::clipboard(); }
+
+// The generator window's "Generate" button and the edit that shows what it made.
+constexpr int GenerateButton = 1011;
+constexpr int GeneratedPasswordEdit = 1002;
 
 // What another program reads from a selection ("primary" or "clipboard"): xclip, run while this
 // program keeps answering X requests.
@@ -196,32 +205,41 @@ private slots:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("how");
-        QTest::addColumn<QString>("selected");
         QTest::addColumn<bool>("exported");
-        QTest::newRow("password, double click") << "password" << int(Selecting::DoubleClick) << "pw1" << false;
-        QTest::newRow("password, mouse drag") << "password" << int(Selecting::MouseDrag) << "pw1" << false;
-        QTest::newRow("password, shift+Home") << "password" << int(Selecting::ShiftHome) << "pw1" << false;
-        QTest::newRow("extra field, double click") << "extra" << int(Selecting::DoubleClick) << "extra1" << false;
-        QTest::newRow("username, double click") << "username" << int(Selecting::DoubleClick) << "ann" << true;
+        QTest::newRow("password, double click") << "password" << int(Selecting::DoubleClick) << false;
+        QTest::newRow("password, mouse drag") << "password" << int(Selecting::MouseDrag) << false;
+        QTest::newRow("password, shift+Home") << "password" << int(Selecting::ShiftHome) << false;
+        QTest::newRow("extra field, double click") << "extra" << int(Selecting::DoubleClick) << false;
+        QTest::newRow("generated password, shift+Home") << "generator" << int(Selecting::ShiftHome) << false;
+        QTest::newRow("username, double click") << "username" << int(Selecting::DoubleClick) << true;
     }
     void selectedTextReachesThePrimarySelectionOnlyOutsidePasswordEdits()
     {
         QFETCH(QString, edit);
         QFETCH(int, how);
-        QFETCH(QString, selected);
         QFETCH(bool, exported);
         ShownWindow f;
         CVelmoraDlg& window = f.start();
         // Edit mode with "Hide Password On Edit" off: the password edits show their text.
         window.ui().editCheck->click();
-        QLineEdit* target = edit == "password" ? static_cast<QLineEdit*>(window.ui().password)
-                            : edit == "extra"  ? static_cast<QLineEdit*>(window.ui().extra)
-                                               : static_cast<QLineEdit*>(window.ui().username);
+        QLineEdit* target = nullptr;
+        if (edit == "generator") {
+            window.pressButton(button_id::Generator);
+            findControl<QPushButton>(window.generator(), GenerateButton)->click();
+            target = findControl<QLineEdit>(window.generator(), GeneratedPasswordEdit);
+        } else {
+            target = edit == "password" ? static_cast<QLineEdit*>(window.ui().password)
+                     : edit == "extra"  ? static_cast<QLineEdit*>(window.ui().extra)
+                                        : static_cast<QLineEdit*>(window.ui().username);
+        }
+        QVERIFY(target);
         QCOMPARE(target->echoMode(), QLineEdit::Normal);
         clipboard().clear(QClipboard::Selection);
 
         selectAllOf(target, Selecting(how));
-        QCOMPARE(target->selectedText(), selected);
+        const QString selected = target->selectedText();
+        QVERIFY(!selected.isEmpty());
+        QCOMPARE(selected, target->text());
         QCOMPARE(clipboard().ownsSelection(), exported);
         QCOMPARE(readWithXclip("primary"), exported ? selected : QString());
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The program's start as a user sees it: the login, its failures, "New", a second start and the
+"""The program's start as a user sees it: the login, its failures, "New", a second start, the
+protected copy of a password (pasted by another program, kept from a clipboard manager) and the
 Italian texts. Each case runs the real program on its own X server (see kestrova_e2e)."""
 
 import os
