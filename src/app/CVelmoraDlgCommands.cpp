@@ -10,8 +10,6 @@
 #include "controls/CColorEdit.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QUrl>
 
 #include <functional>

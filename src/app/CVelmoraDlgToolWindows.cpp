@@ -17,8 +17,6 @@
 #include "tools/gui/CInstallUSB.h"
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace kestrova::app {
 

@@ -56,6 +56,10 @@ QString readWithXclip(const char* selection)
 // its window, and read the clipboard as a pasting program does.
 class OtherClient {
 public:
+    // Where its 100 x 100 window is on the screen.
+    static constexpr int Left = 1100;
+    static constexpr int Top = 900;
+
     OtherClient()
     {
         connection_ = xcb_connect(nullptr, nullptr);
@@ -64,7 +68,7 @@ public:
         screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         window_ = xcb_generate_id(connection_);
         const uint32_t values[] = {1};  // override-redirect: placed where asked
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen_->root, 1100, 900, 100, 100, 0,
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen_->root, Left, Top, 100, 100, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_OVERRIDE_REDIRECT, values);
         xcb_map_window(connection_, window_);
         sync();
@@ -82,11 +86,11 @@ public:
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_NONE, screen_->root, XCB_CURRENT_TIME);
         sync();
     }
-    // The focus follows the pointer, which is over this client's window.
-    void pointerRootFocusWithPointerHere()
+    // The focus follows the pointer, which is put at (x, y) of the screen.
+    void focusFollowingThePointerAt(int x, int y)
     {
         xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_NONE, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
-        xcb_warp_pointer(connection_, XCB_NONE, window_, 0, 0, 0, 0, 50, 50);
+        xcb_warp_pointer(connection_, XCB_NONE, screen_->root, 0, 0, 0, 0, int16_t(x), int16_t(y));
         sync();
     }
 
@@ -286,7 +290,11 @@ private slots:
 
         // With the focus following the pointer, the client under the pointer is the one.
         protectedCopy.copy(QStringLiteral("pw2"));
-        reader.pointerRootFocusWithPointerHere();
+        reader.focusFollowingThePointerAt(10, 10);
+        const std::optional<QString> pointerElsewhere = reader.readClipboard();
+        QVERIFY(!pointerElsewhere || pointerElsewhere->isEmpty());
+        QVERIFY(protectedCopy.hasPendingText());
+        reader.focusFollowingThePointerAt(OtherClient::Left + 50, OtherClient::Top + 50);
         QCOMPARE(reader.readClipboard(), std::optional<QString>(QStringLiteral("pw2")));
         QVERIFY(!protectedCopy.hasPendingText());
     }
