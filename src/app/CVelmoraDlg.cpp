@@ -557,7 +557,8 @@ void CVelmoraDlg::emptyClipboardIfSet()
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    // Text selected in the window may be the primary selection; another program's stays.
+    // Text selected in the window may be the primary selection too; another program's selection
+    // is left alone.
     if (clipboard->ownsSelection())
         clipboard->clear(QClipboard::Selection);
 }
