@@ -588,8 +588,14 @@ bool CVelmoraDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CVelmoraDlg::emptyClipboardIfSet()
 {
-    if (settings_.EmptyClipboard != 0)
-        QGuiApplication::clipboard()->clear();
+    if (settings_.EmptyClipboard == 0)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // Text selected in the window may be the primary selection too; another program's selection
+    // is left alone.
+    if (clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
 }
 
 void CVelmoraDlg::log(const char* english)

@@ -10,8 +10,6 @@
 #include "controls/CColorEdit.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QUrl>
 
 #include <functional>
@@ -163,7 +161,7 @@ void CVelmoraDlg::copyField(const CopiedField& field)
         ui_.setStatus(translated(field.protectedStatus));
         return;
     }
-    QGuiApplication::clipboard()->setText(value);
+    copyMarkedSecret(value);
     ui_.setStatus(translated(field.plainStatus));
 }
 

@@ -17,8 +17,6 @@
 #include "tools/gui/CInstallUSB.h"
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
 
 namespace kestrova::app {
 
@@ -80,7 +78,7 @@ void CVelmoraDlg::copyGeneratedPassword(const std::string& password)
 {
     // Out of edit mode the form says so; the clipboard takes the password either way.
     setPasswordFromOtherWindow(password);
-    QGuiApplication::clipboard()->setText(gui::fromStoredText(password));
+    copyMarkedSecret(gui::fromStoredText(password));
 }
 
 void CVelmoraDlg::showFinder()

@@ -9,6 +9,7 @@
 #include "controls/CColorStatic.h"
 #include "controls/CComboBoxBold.h"
 #include "controls/CSerializedTreeCtrl.h"
+#include "controls/PrimarySelectionGuard.h"
 #include "controls/StoredText.h"
 #include "repository/PasswordMap.h"
 #include "settings/RegistryInit.h"
@@ -82,6 +83,9 @@ EntryForm::EntryForm(MainWindowUi& ui, UserDialogs& dialogs, const RegistryInit&
     extraAsteriskStyle_ = new PasswordCharacterStyle(Asterisk);
     extraAsteriskStyle_->setParent(ui_.extra);
     setPasswordCharacter(ui_.extra, Asterisk);
+    // In edit mode the password edits may show their text; a selection of it stays in the window.
+    gui::PrimarySelectionGuard::guard(ui_.password);
+    gui::PrimarySelectionGuard::guard(ui_.extra);
 
     connect(ui_.editCheck, &QCheckBox::clicked, this, &EntryForm::onEditClicked);
     connect(ui_.expiresCheck, &QCheckBox::clicked, this, &EntryForm::onExpiresClicked);

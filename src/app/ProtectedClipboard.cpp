@@ -1,5 +1,7 @@
 #include "app/ProtectedClipboard.h"
 
+#include "app/ClipboardReaders.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -38,8 +40,9 @@ QVariant OneTimeTextMimeData::retrieveData(const QString& mimeType, QMetaType ty
     if (!isTextFormat(mimeType))
         return {};
     // The first reader takes the value with it; the text stays announced but renders empty.
+    // A program the user does not work in gets the empty text and takes nothing.
     QString text;
-    if (!served_) {
+    if (!served_ && ClipboardReaders::current() != ClipboardReaders::Reader::Other) {
         text.swap(pending_);
         served_ = true;
     }
@@ -48,9 +51,19 @@ QVariant OneTimeTextMimeData::retrieveData(const QString& mimeType, QMetaType ty
     return text;
 }
 
+void copyMarkedSecret(const QString& value, QClipboard* clipboard)
+{
+    auto* data = new QMimeData;
+    data->setText(value);
+    data->setData(QString::fromLatin1(OneTimeTextMimeData::PasswordManagerHintFormat),
+                  OneTimeTextMimeData::PasswordManagerHintValue);
+    (clipboard ? clipboard : QGuiApplication::clipboard())->setMimeData(data);
+}
+
 ProtectedClipboard::ProtectedClipboard(QClipboard* clipboard)
     : clipboard_(clipboard ? clipboard : QGuiApplication::clipboard())
 {
+    ClipboardReaders::watch();
 }
 
 ProtectedClipboard::~ProtectedClipboard()

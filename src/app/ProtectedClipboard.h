@@ -13,6 +13,9 @@ namespace kestrova::app {
 // Clipboard contents whose text is rendered only when someone asks for it: the first request
 // for the text receives the value, every later request an empty text, so a paste works once and
 // whatever reads the clipboard afterwards (clipboard monitors, a second paste) gets nothing.
+// Where the window system tells who reads (X11), only the program the user works in counts as a
+// reader: the others — clipboard managers read at once when the owner changes, or poll — get an
+// empty text and leave the value for the user's paste.
 // It also carries the password-manager hint so clipboard managers keep no history of it.
 class OneTimeTextMimeData : public QMimeData {
     Q_OBJECT
@@ -40,6 +43,10 @@ private:
     mutable QString pending_;
     mutable bool served_ = false;
 };
+
+// Puts a value on the clipboard as ordinary text, for any reader and any number of reads, marked
+// with the password-manager hint: the copies made without clipboard protection.
+void copyMarkedSecret(const QString& value, QClipboard* clipboard = nullptr);
 
 // The protected copy of the main window: puts a value on the clipboard as one-time text and
 // keeps track of it, so the text can be dropped when another repository is started or opened.

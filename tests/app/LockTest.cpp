@@ -335,6 +335,10 @@ private slots:
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), value);
         QCOMPARE(window.ui().status->text(), status);
+        // Marked for clipboard managers as a password, yet ordinary text that may be pasted again.
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+                 QByteArray("secret"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), value);
     }
 
     void copyingAnEmptyMaskedPasswordCopiesAnEmptyText()

@@ -93,6 +93,10 @@ private slots:
         window.copyGeneratedPassword("Other1");
         QCOMPARE(window.form().currentPassword(), QStringLiteral("Other1"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Other1"));
+        // Marked for clipboard managers as a password, yet ordinary text that may be pasted again.
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")),
+                 QByteArray("secret"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Other1"));
     }
 
     void theFinderSearchesTheOpenRepositoryAndShowsTheChosenEntry()

@@ -258,6 +258,10 @@ class Session:
         process.stdin.close()
         wait_for(lambda: self.clipboard() == text, WINDOW_TIMEOUT, "the text on the clipboard")
 
+    def paste_target(self):
+        """A small X program of this session that pastes the clipboard on Ctrl+V (PasteTarget)."""
+        return PasteTarget(self)
+
     def screenshot(self, path, window=None):
         target = str(window) if window else "root"
         subprocess.run(["import", "-window", target, path], env=self.env, check=True, timeout=60)
@@ -294,6 +298,38 @@ class Session:
                 process.wait(timeout=5)
         self._processes.clear()
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+class PasteTarget:
+    """The user's paste: a window of another program (paste_target.py) that holds the input focus
+    and reads the clipboard when Ctrl+V is pressed in it, as a text field does."""
+
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "paste_target.py")
+
+    def __init__(self, session):
+        self._session = session
+        self._output = os.path.join(session.root, "paste-target.out")
+        with open(self._output, "wb") as output, session._log_file("paste-target") as errors:
+            process = subprocess.Popen([sys.executable, self.SCRIPT], env=session.env, cwd=session.data,
+                                       stdin=subprocess.DEVNULL, stdout=output, stderr=errors,
+                                       preexec_fn=_die_with_parent)
+        session._processes.append(process)
+        self.window = session.wait_window("^Paste target$")
+        wait_for(lambda: "ready" in self._lines(), WINDOW_TIMEOUT, "the paste target")
+
+    def _lines(self):
+        with open(self._output, "rb") as output:
+            return output.read().decode("ascii").splitlines()
+
+    def paste(self):
+        """What one Ctrl+V received: the text ("" for an empty one), or None when it was refused."""
+        count = len(self._lines())
+        self._session.key(self.window, "ctrl+v")
+        wait_for(lambda: len(self._lines()) > count, WINDOW_TIMEOUT, "the paste")
+        line = self._lines()[count]
+        if line == "refused":
+            return None
+        return line[len("text "):].encode("ascii").decode("unicode_escape")
 
 
 class SessionTestCase(unittest.TestCase):

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""The program's start as a user sees it: the login, its failures, "New", a second start and the
+"""The program's start as a user sees it: the login, its failures, "New", a second start, the
+protected copy of a password (pasted by another program, kept from a clipboard manager) and the
 Italian texts. Each case runs the real program on its own X server (see kestrova_e2e)."""
 
 import os
@@ -163,6 +164,15 @@ class StartupTest(SessionTestCase):
         self.assertLogHolds(session, repository, PASSPHRASE, "TrayIcon passphrase successfully entered.")
         self.assertIsNone(first.poll())
 
+    def copy_password_of_the_last_entry(self, session, main_window):
+        """The copy password button after choosing the tree's last entry."""
+        # A click into the tree (client area at 3,42 below the menu bar) and End choose its last
+        # row, the entry; then the copy password button (the ninth of the top row, 37 pixels apart).
+        session.focus(main_window)
+        session._xdotool("mousemove", "--window", str(main_window), "60", "75", "click", "1")
+        session.key(main_window, "End")
+        session._xdotool("mousemove", "--window", str(main_window), str(3 + 8 * 37 + 17), "45", "click", "1")
+
     def test_protected_password_copy_is_pasted_once(self):
         # Clipboard protection is on by default.
         session = self.session()
@@ -171,21 +181,49 @@ class StartupTest(SessionTestCase):
         self.log_in(session, repository, PASSPHRASE)
         main_window = session.wait_window(MAIN_WINDOW)
         session.wait_no_window(LOGIN)
+        target = session.paste_target()
         session.set_clipboard("copied before")
 
-        # A click into the tree (client area at 3,42 below the menu bar) and End choose its last
-        # row, the entry; then the copy password button (the ninth of the top row, 37 pixels apart).
-        session.focus(main_window)
-        session._xdotool("mousemove", "--window", str(main_window), "60", "75", "click", "1")
-        session.key(main_window, "End")
-        session._xdotool("mousemove", "--window", str(main_window), str(3 + 8 * 37 + 17), "45", "click", "1")
+        self.copy_password_of_the_last_entry(session, main_window)
+        # The copy has replaced the text of the other program (which xclip no longer gets).
+        wait_for(lambda: session.clipboard() != "copied before", 10, "the protected copy on the clipboard")
 
-        # One reader receives the password, the next one an empty text.
-        reads = []
-        wait_for(lambda: reads.append(session.clipboard()) or reads[-1] != "copied before", 10,
-                 "the protected copy on the clipboard")
-        self.assertEqual(reads[-1], "pw1")
+        # A reader without the focus (xclip) gets an empty text and leaves the password; the paste
+        # of the program with the focus receives it, the next paste an empty text.
         self.assertEqual(session.clipboard(), "")
+        self.assertEqual(target.paste(), "pw1")
+        self.assertEqual(target.paste(), "")
+
+    def test_a_clipboard_manager_keeps_no_protected_copy(self):
+        # parcellite records every text the clipboard holds and saves its history to a file.
+        session = self.session()
+        history_file = os.path.join(session.home, ".local", "share", "parcellite", "history")
+
+        def history():
+            if not os.path.exists(history_file):
+                return b""
+            with open(history_file, "rb") as history_text:
+                return history_text.read()
+
+        session.spawn(["parcellite", "--no-icon"], "parcellite")
+        repository = session.make_repository("Family.kvf", PASSPHRASE,
+                                             entries=[("Mail", {"username": "ann", "password": "pw1"})])
+        self.log_in(session, repository, PASSPHRASE)
+        main_window = session.wait_window(MAIN_WINDOW)
+        session.wait_no_window(LOGIN)
+        target = session.paste_target()
+        session.set_clipboard("copied before")
+        wait_for(lambda: b"copied before" in history(), 20, "the manager recording another program's text")
+
+        self.copy_password_of_the_last_entry(session, main_window)
+        wait_for(lambda: session.clipboard() != "copied before", 10, "the protected copy on the clipboard")
+        # The user's paste gets the password although the manager read the clipboard first.
+        self.assertEqual(target.paste(), "pw1")
+
+        # Once the manager has recorded a later text, its history shows it never held the password.
+        session.set_clipboard("copied after")
+        wait_for(lambda: b"copied after" in history(), 20, "the manager recording a later text")
+        self.assertNotIn(b"pw1", history())
 
     def test_marker_library_beside_the_program_selects_italian(self):
         session = self.session(italian=True)

@@ -1,6 +1,7 @@
 #include "tools/gui/PasswordGeneratorDlg.h"
 
 #include "controls/ControlId.h"
+#include "controls/PrimarySelectionGuard.h"
 #include "controls/StoredText.h"
 #include "controls/SpinArrows.h"
 
@@ -109,6 +110,7 @@ void PasswordGeneratorDlg::buildControls()
     auto* passwordRow = new QHBoxLayout;
     password_ = numbered(new QLineEdit(this), 1002, QStringLiteral("password"));
     password_->setReadOnly(true);
+    PrimarySelectionGuard::guard(password_);
     password_->setMinimumWidth(password_->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 24);
     passwordRow->addWidget(labelFor(QStringLiteral("Password"), password_, this));
     passwordRow->addWidget(password_, 1);
