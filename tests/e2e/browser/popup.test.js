@@ -11,7 +11,7 @@ const path = require('node:path');
 const { describe, before, after } = require('node:test');
 const { BrowserFixture, fixtureTest } = require('./support/fixture');
 const { launchBrowser, tabIdOf, EXTENSION_ID } = require('./support/browser');
-const { waitFor, FILL_TIMEOUT_MS } = require('./support/wait');
+const { waitFor, FILL_TIMEOUT_MS, PROGRAM_START_TIMEOUT_MS } = require('./support/wait');
 
 const MENU_ITEMS = ['#cmd-show', '#cmd-put', '#cmd-find', '#cmd-reload', '#cmd-about'];
 const ENGLISH = ['Show Kestrova', 'Add/Edit Site', 'Find in Repository', /^Reload an?d? Fill Forms$/,
@@ -71,8 +71,9 @@ describe('the toolbar menu', { timeout: 170000 }, () => {
     await menu.click('#cmd-show');
     // The program the host started shows its login (which asks for a repository, as none was
     // given) on the session's display.
-    const [program] = await waitFor(() => f.session.copyProcesses('kestrova'), FILL_TIMEOUT_MS, 'a kestrova process');
-    await waitFor(() => f.session.windowsOf(program).length > 0, FILL_TIMEOUT_MS, 'a window of the started program');
+    const [program] = await waitFor(() => f.session.copyProcesses('kestrova'), PROGRAM_START_TIMEOUT_MS, 'a kestrova process');
+    await waitFor(() => f.session.windowsOf(program).length > 0, PROGRAM_START_TIMEOUT_MS,
+                  'a window of the started program');
     await page.close();
   });
 

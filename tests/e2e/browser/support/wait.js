@@ -3,6 +3,9 @@
 
 const WINDOW_TIMEOUT_MS = 20000;
 const FILL_TIMEOUT_MS = 20000;
+// A whole program started from nothing (a process, its libraries, its first window) on a machine
+// that may be busy with a parallel build: generous, since only a hang should end the wait.
+const PROGRAM_START_TIMEOUT_MS = 60000;
 // How long a test lets the form filler act before it checks that nothing happened. It is never
 // an assertion of speed: the positive cases of the same session wait for the real event instead.
 const SETTLE_MS = 2500;
@@ -27,4 +30,4 @@ async function waitFor(predicate, timeoutMs, what) {
   }
 }
 
-module.exports = { sleep, waitFor, SETTLE_MS, WINDOW_TIMEOUT_MS, FILL_TIMEOUT_MS };
+module.exports = { sleep, waitFor, SETTLE_MS, WINDOW_TIMEOUT_MS, FILL_TIMEOUT_MS, PROGRAM_START_TIMEOUT_MS };
