@@ -71,9 +71,10 @@ describe('the toolbar menu', { timeout: 170000 }, () => {
     await menu.click('#cmd-show');
     // The program the host started shows its login (which asks for a repository, as none was
     // given) on the session's display.
-    const [program] = await waitFor(() => f.session.copyProcesses('kestrova'), PROGRAM_START_TIMEOUT_MS, 'a kestrova process');
-    await waitFor(() => f.session.windowsOf(program).length > 0, PROGRAM_START_TIMEOUT_MS,
-                  'a window of the started program');
+    // A second start on its way (it hands over to the first and ends) may be the first process
+    // seen: any program process with a window counts.
+    await waitFor(() => f.session.copyProcesses('kestrova').some((program) => f.session.windowsOf(program).length > 0),
+                  PROGRAM_START_TIMEOUT_MS, 'a window of the started program');
     await page.close();
   });
 
