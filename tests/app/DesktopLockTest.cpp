@@ -121,7 +121,8 @@ struct DesktopLockFixture : MainWindowFixture {
         if (!startWith(repository, "secret"))
             qFatal("the window did not start");
         // The session to listen to is known, and the window's bus has its listening in place.
-        QTRY_VERIFY_WITH_TIMEOUT(window->desktopLockListener().isSessionLookupDone(), 10000);
+        if (!QTest::qWaitFor([this] { return window->desktopLockListener().isSessionLookupDone(); }))
+            qFatal("the login manager was never asked");
         roundTrip(QDBusConnection::sessionBus());
         return *window;
     }
@@ -154,7 +155,7 @@ struct DesktopLockFixture : MainWindowFixture {
 // Every signal that means "lock now".
 const std::vector<std::pair<const char*, DesktopSignal>>& lockSignals()
 {
-    static const std::vector<std::pair<const char*, DesktopSignal>> signals{
+    static const std::vector<std::pair<const char*, DesktopSignal>> all{
         {"freedesktop screen saver", {QStringLiteral("/org/freedesktop/ScreenSaver"), ScreenSaver,
                                       QStringLiteral("ActiveChanged"), {true}}},
         {"freedesktop screen saver on another path", {QStringLiteral("/ScreenSaver"), ScreenSaver,
@@ -164,7 +165,7 @@ const std::vector<std::pair<const char*, DesktopSignal>>& lockSignals()
         {"about to suspend", {LoginPath, LoginManager, QStringLiteral("PrepareForSleep"), {true}}},
         {"this session locked", {ThisSession, LoginSession, QStringLiteral("Lock"), {}}},
     };
-    return signals;
+    return all;
 }
 
 }  // namespace
@@ -282,7 +283,8 @@ private slots:
         bool sentDuringLogin = false;
         // While the login runs: every lock signal, then the login is answered.
         QTimer::singleShot(0, [&] {
-            QTest::qWaitFor([&] { return window.desktopLockListener().isSessionLookupDone(); });
+            if (!QTest::qWaitFor([&] { return window.desktopLockListener().isSessionLookupDone(); }))
+                qFatal("the login manager was never asked");
             roundTrip(QDBusConnection::sessionBus());
             for (const auto& [name, signal] : lockSignals())
                 f.send(signal);
