@@ -12,7 +12,8 @@
 namespace kestrova::platform {
 namespace {
 
-// The screen-saver interfaces and the paths their desktops use; the signal is heard on any path.
+// The screen-saver interfaces whose ActiveChanged is heard; each desktop sends it on a path of its
+// own, so any path will do.
 constexpr const char* ScreenSaverInterfaces[] = {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"};
 
 QDBusMessage loginManagerCall(const char* method)
