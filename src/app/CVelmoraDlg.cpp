@@ -73,6 +73,10 @@ CVelmoraDlg::CVelmoraDlg(MainWindowServices services, QWidget* parent)
         lockRepository();
     });
 
+    desktopLock_ = std::make_unique<platform::DesktopLockListener>(
+        services_.desktopBuses ? services_.desktopBuses() : platform::DesktopBuses::ofThisProcess());
+    connect(desktopLock_.get(), &platform::DesktopLockListener::desktopLocked, this, &CVelmoraDlg::onDesktopLocked);
+
     connectCommands();
     connect(ui_.unlockButton, &QPushButton::clicked, this, &CVelmoraDlg::onShowRequested);
 }
@@ -374,6 +378,14 @@ void CVelmoraDlg::lockRepository()
 {
     log("Repository Locked");
     lockAndCloseToTray();
+}
+
+void CVelmoraDlg::onDesktopLocked()
+{
+    // A window already locked, or still at its start-up login, shows nothing that needs hiding.
+    if (!settings_.LockOnDesktopLock || lock_.state() != WindowLockState::Unlocked)
+        return;
+    lockRepository();
 }
 
 void CVelmoraDlg::lockAndCloseToTray()

@@ -8,6 +8,7 @@
 #include "app/UserDialogs.h"
 #include "controls/CSystemTray.h"
 #include "fillerlink/AutoFillerIE.h"
+#include "platform/dbus/DesktopLockListener.h"
 #include "repository/EventLog.h"
 #include "repository/KnownFileState.h"
 #include "repository/Login.h"
@@ -62,6 +63,9 @@ struct MainWindowServices {
     std::function<bool()> trayAvailability;
     // Where the form filler's requests arrive.
     std::string fillerSocketPath = fillerlink::PipeServer::defaultSocketPath();
+    // The buses on which the desktop tells of its screen lock and of suspend; empty: this
+    // process's own session and system buses.
+    std::function<platform::DesktopBuses()> desktopBuses;
 };
 
 // The program's main window (dialog 102, "Kestrova Dozi"): the group tree, the entry form, the
@@ -230,6 +234,7 @@ public:
     bool isConcealed() const { return lock_.isConcealed(); }
     bool isLocked() const { return lock_.isLocked(); }
     LockController& lockController() { return lock_; }
+    const platform::DesktopLockListener& desktopLockListener() const { return *desktopLock_; }
     // The protected copy (clipboard protection on); New repository and Open clear its pending text.
     ProtectedClipboard& protectedClipboard() { return protectedClipboard_; }
 
@@ -349,6 +354,9 @@ private:
     // The Lock button: to the tray and locked at once, without a log line.
     void lockAndCloseToTray();
     void lockRepository();
+    // The desktop locked its screen or is about to suspend: an open repository locks with it
+    // when LockOnDesktopLock is set.
+    void onDesktopLocked();
     void unlock();
     void failUnlock(int exitCode);
     void hideCompanions();
@@ -376,6 +384,7 @@ private:
     std::string commandLinePath_;
 
     LockController lock_;
+    std::unique_ptr<platform::DesktopLockListener> desktopLock_;
     KnownFileState knownFile_;
     QFileSystemWatcher fileWatcher_;
     // Held from beginRepositoryWrite to endRepositoryWrite.

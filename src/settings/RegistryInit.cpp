@@ -21,26 +21,29 @@ struct RegistryInit::StoredKey {
     Field field;
     std::int32_t iniDefault;  // numbers and flags; strings default to ""
     bool numberUsedAsFlag = false;  // a 32-bit field that holds 0 or 1
+    // A key added after the per-user file was first made: a file without it means the default
+    // there too, instead of the registry's 0.
+    bool missingMeansDefault = false;
 };
 
 namespace {
 
 // The orders in which each store reads and writes its keys (they decide the order of the error
 // reports and the layout of a new file).
-constexpr std::array<std::string_view, 14> UserSettingsReadOrder{
+constexpr std::array<std::string_view, 15> UserSettingsReadOrder{
     "AskPassphraseTime", "EmptyClipboard", "FilePath", "ExePath", "TopMostWindow", "HideUsernames", "BackupPath",
     "NumBackups", "EncryptionType", "AntiClipMethod", "ActivateIEFiller", "HideOnEditMode", "InactivityTimer",
-    "ForceExplorer"};
+    "ForceExplorer", "LockOnDesktopLock"};
 
-constexpr std::array<std::string_view, 13> UserSettingsWriteOrder{
+constexpr std::array<std::string_view, 14> UserSettingsWriteOrder{
     "AskPassphraseTime", "EmptyClipboard", "TopMostWindow", "AntiClipMethod", "HideUsernames", "FilePath",
     "BackupPath", "NumBackups", "EncryptionType", "ActivateIEFiller", "HideOnEditMode", "InactivityTimer",
-    "ForceExplorer"};
+    "ForceExplorer", "LockOnDesktopLock"};
 
-constexpr std::array<std::string_view, 13> IniOrder{
+constexpr std::array<std::string_view, 14> IniOrder{
     "AskPassphraseTime", "EmptyClipboard", "FilePath", "TopMostWindow", "AntiClipMethod", "HideUsernames",
     "BackupPath", "NumBackups", "EncryptionType", "ActivateIEFiller", "HideOnEditMode", "InactivityTimer",
-    "ForceExplorer"};
+    "ForceExplorer", "LockOnDesktopLock"};
 
 // The visitor's overload set.
 template <class... Handlers>
@@ -66,7 +69,7 @@ bool folderIsWritable(const std::string& folder)
 
 const RegistryInit::StoredKey& RegistryInit::storedKey(std::string_view name)
 {
-    static const std::array<StoredKey, 14> keys{{
+    static const std::array<StoredKey, 15> keys{{
         {"AskPassphraseTime", &RegistryInit::AskPassphraseTime, 0},
         {"EmptyClipboard", &RegistryInit::EmptyClipboard, 1, true},
         {"FilePath", &RegistryInit::FilePath_, 0},
@@ -81,6 +84,7 @@ const RegistryInit::StoredKey& RegistryInit::storedKey(std::string_view name)
         {"HideOnEditMode", &RegistryInit::HideOnEditMode, 0},
         {"InactivityTimer", &RegistryInit::InactivityTimer, 20},
         {"ForceExplorer", &RegistryInit::ForceExplorer, 0, true},
+        {"LockOnDesktopLock", &RegistryInit::LockOnDesktopLock, 1, false, true},
     }};
     for (const auto& key : keys) {
         if (key.name == name)
@@ -166,12 +170,13 @@ void RegistryInit::readUserSettings(const UserSettingsFile& file)
 {
     for (const auto name : UserSettingsReadOrder) {
         const StoredKey& key = storedKey(name);
+        const std::int32_t missing = key.missingMeansDefault ? key.iniDefault : 0;
         std::visit(Overloaded{
                        [&](std::int32_t RegistryInit::*field) {
-                           const auto value = static_cast<std::int32_t>(file.readNumber(name).value_or(0));
+                           const auto value = static_cast<std::int32_t>(file.readNumber(name).value_or(missing));
                            this->*field = flagOrNumber(key, value);
                        },
-                       [&](bool RegistryInit::*field) { this->*field = file.readNumber(name).value_or(0) != 0; },
+                       [&](bool RegistryInit::*field) { this->*field = file.readNumber(name).value_or(missing) != 0; },
                        [&](std::string RegistryInit::*field) {
                            const auto value = file.readString(name);
                            if (!value)

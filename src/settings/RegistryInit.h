@@ -63,6 +63,7 @@ public:
     std::int32_t InactivityTimer = 0;    // seconds; 0: off
     std::int32_t ForceExplorer = 0;      // open web addresses with the form filler's browser
     std::int32_t EncryptionType = 0;     // 0 TripleDES, 1 AES
+    bool LockOnDesktopLock = true;       // lock when the desktop locks its screen or suspends
 
     static constexpr std::int32_t NeverLockInTray = 999999999;
 

@@ -148,7 +148,7 @@ public:
         kestrova::SettingsLocations locations{programFolder(), configFolder(), {browserFolder()}};
         window = std::make_unique<CVelmoraDlg>(kestrova::app::MainWindowServices{
             dialogs, files, exits, launcher, locations, [this] { return now; }, [this] { return trayAvailable; },
-            fillerSocket()});
+            fillerSocket(), desktopBuses});
         window->setCommandLinePath(commandLinePath);
         return *window;
     }
@@ -223,6 +223,8 @@ public:
     std::time_t now = FixedNow;
     // Whether the desktop offers a tray (a bare X server does not); read when the window adds its icon.
     bool trayAvailable = false;
+    // The buses the window hears the desktop's lock on; empty: the process's own.
+    std::function<kestrova::platform::DesktopBuses()> desktopBuses;
     std::unique_ptr<CVelmoraDlg> window;
 
 private:

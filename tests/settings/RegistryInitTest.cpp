@@ -33,6 +33,7 @@ void setEveryStoredValue(RegistryInit& settings)
     settings.HideOnEditMode = true;
     settings.InactivityTimer = 3600;
     settings.ForceExplorer = 5;  // a flag: stored as 1
+    settings.LockOnDesktopLock = false;
 }
 
 void expectEveryStoredValue(const RegistryInit& settings)
@@ -50,6 +51,7 @@ void expectEveryStoredValue(const RegistryInit& settings)
     EXPECT_TRUE(settings.HideOnEditMode);
     EXPECT_EQ(settings.InactivityTimer, 3600);
     EXPECT_EQ(settings.ForceExplorer, 1);
+    EXPECT_FALSE(settings.LockOnDesktopLock);
 }
 
 void expectIniDefaults(const RegistryInit& settings)
@@ -67,6 +69,7 @@ void expectIniDefaults(const RegistryInit& settings)
     EXPECT_FALSE(settings.HideOnEditMode);
     EXPECT_EQ(settings.InactivityTimer, 20);
     EXPECT_EQ(settings.ForceExplorer, 0);
+    EXPECT_TRUE(settings.LockOnDesktopLock);
 }
 
 class RegistryInitTest : public ::testing::Test {
@@ -128,7 +131,8 @@ TEST_F(RegistryInitTest, FirstRunInAWritableFolderUsesTheIniDefaultsAndMakesTheF
               "ActivateIEFiller=0\r\n"
               "HideOnEditMode=0\r\n"
               "InactivityTimer=20\r\n"
-              "ForceExplorer=0\r\n");
+              "ForceExplorer=0\r\n"
+              "LockOnDesktopLock=1\r\n");
     EXPECT_FALSE(std::filesystem::exists(userFile()));
 }
 
@@ -156,7 +160,8 @@ TEST_F(RegistryInitTest, FirstRunOfAnInstalledCopyMakesTheUserFileWithTheIniDefa
               "ActivateIEFiller=0\n"
               "HideOnEditMode=0\n"
               "InactivityTimer=20\n"
-              "ForceExplorer=0\n");
+              "ForceExplorer=0\n"
+              "LockOnDesktopLock=1\n");
     EXPECT_EQ(settings.storagePath(), userFile());
 }
 
@@ -170,6 +175,7 @@ TEST_F(RegistryInitTest, AnExistingUserFileIsUsedWhenNoIniFileIsBesideTheProgram
     EXPECT_EQ(settings.NumBackups, 3);
     EXPECT_EQ(settings.InactivityTimer, 60);
     EXPECT_EQ(settings.EmptyClipboard, 0);  // missing numbers read 0 here
+    EXPECT_TRUE(settings.LockOnDesktopLock);  // except a key newer than the file: its default
     EXPECT_TRUE(reporter.reports.empty());
     EXPECT_FALSE(std::filesystem::exists(iniFile()));
 }
@@ -210,6 +216,7 @@ TEST_F(RegistryInitTest, AnInstalledCopyWithoutValuesReportsEachMissingStringAnd
     EXPECT_FALSE(settings.AntiClipMethod);
     EXPECT_EQ(settings.NumBackups, 0);
     EXPECT_EQ(settings.InactivityTimer, 0);
+    EXPECT_TRUE(settings.LockOnDesktopLock);
 }
 
 TEST_F(RegistryInitTest, UserFileValuesOfTheWrongKindCountAsMissing)
@@ -221,6 +228,25 @@ TEST_F(RegistryInitTest, UserFileValuesOfTheWrongKindCountAsMissing)
     EXPECT_EQ(settings.NumBackups, 0);
     EXPECT_EQ(settings.EmptyClipboard, 1);  // a number used as a flag holds 0 or 1
     EXPECT_TRUE(settings.AntiClipMethod);   // any nonzero number is true
+}
+
+TEST_F(RegistryInitTest, LockOnDesktopLockIsOnUnlessAFileTurnsItOff)
+{
+    // Written before the key existed, written with it off, and holding a text instead of a number.
+    const std::pair<const char*, bool> cases[] = {
+        {"ExePath=\"/opt\"\nFilePath=\"\"\nBackupPath=\"\"\nInactivityTimer=60\n", true},
+        {"ExePath=\"/opt\"\nFilePath=\"\"\nBackupPath=\"\"\nLockOnDesktopLock=0\n", false},
+        {"ExePath=\"/opt\"\nFilePath=\"\"\nBackupPath=\"\"\nLockOnDesktopLock=\"no\"\n", true},
+    };
+    for (const auto& [text, on] : cases) {
+        SCOPED_TRACE(text);
+        writeUserFile(text);
+        EXPECT_EQ(loaded(programFolder).LockOnDesktopLock, on);
+    }
+    writeFile(iniFile(), "[Options]\nLockOnDesktopLock=0\n");
+    EXPECT_FALSE(loaded(programFolder).LockOnDesktopLock);
+    writeFile(iniFile(), "[Options]\nInactivityTimer=60\n");
+    EXPECT_TRUE(loaded(programFolder).LockOnDesktopLock);
 }
 
 TEST_F(RegistryInitTest, TheErrorReportSpeaksTheCurrentLanguage)

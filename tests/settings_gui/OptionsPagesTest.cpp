@@ -162,12 +162,12 @@ private slots:
     void securityPageOpensOnItsValues_data()
     {
         QTest::addColumn<bool>("constructorDefaults");
-        QTest::addColumn<QStringList>("boxes");  // 1069 to 1073
+        QTest::addColumn<QStringList>("boxes");  // 1069 to 1074
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("delayEnabled");
 
-        QTest::newRow("constructor defaults") << true << QStringList{"on", "on", "off", "off", "on"} << "20" << true;
-        QTest::newRow("every value turned") << false << QStringList{"off", "off", "on", "on", "off"} << "0" << false;
+        QTest::newRow("constructor defaults") << true << QStringList{"on", "on", "off", "off", "on", "on"} << "20" << true;
+        QTest::newRow("every value turned") << false << QStringList{"off", "off", "on", "on", "off", "off"} << "0" << false;
     }
 
     void securityPageOpensOnItsValues()
@@ -180,10 +180,11 @@ private slots:
             page.hideUsernames = true;
             page.hideOnEditMode = true;
             page.seconds = 0;
+            page.lockOnDesktopLock = false;
         }
         page.openPage();
         QStringList boxes;
-        for (int id = 1069; id <= 1073; ++id)
+        for (int id = 1069; id <= 1074; ++id)
             boxes << boxState(button(page, id));
         QTEST(boxes, "boxes");
         QTEST(edit(page, 1089)->text(), "shown");
@@ -265,17 +266,19 @@ private slots:
     {
         COptionsSecurity page;
         page.openPage();
-        for (int id : {1069, 1070, 1071, 1072})
+        for (int id : {1069, 1070, 1071, 1072, 1074})
             button(page, id)->click();
         QVERIFY(!page.emptyClipboard);
         QVERIFY(!page.clipboardProtection);
         QVERIFY(page.hideUsernames);
         QVERIFY(page.hideOnEditMode);
+        QVERIFY(!page.lockOnDesktopLock);
         page.readBack();
         QVERIFY(!page.emptyClipboard);
         QVERIFY(!page.clipboardProtection);
         QVERIFY(page.hideUsernames);
         QVERIFY(page.hideOnEditMode);
+        QVERIFY(!page.lockOnDesktopLock);
     }
 
     // --- Auto Backup -------------------------------------------------------------------------

@@ -56,6 +56,7 @@ struct SheetFixture {
         s.HideUsernames = true;
         s.HideOnEditMode = false;
         s.InactivityTimer = 600;
+        s.LockOnDesktopLock = false;
         s.setBackupPath("/srv/b");
         s.NumBackups = 12;
         s.ActivateIEFiller = true;
@@ -149,6 +150,7 @@ private slots:
         row(2, 1073, "on");
         row(2, 1089, "'600'");
         row(2, 1167, "spin 600");
+        row(2, 1074, "off");
         row(3, 1132, "on");
         row(3, 1130, "'12'");
         row(3, 1131, "spin 12");

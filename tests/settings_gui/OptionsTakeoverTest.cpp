@@ -95,7 +95,8 @@ QStringList storedFields(const RegistryInit& s)
             QString("NumBackups %1").arg(s.NumBackups),
             QString("BackupPath ") + QString::fromStdString(s.backupPath()),
             QString("ActivateIEFiller %1").arg(s.ActivateIEFiller),
-            QString("EncryptionType %1").arg(s.EncryptionType)};
+            QString("EncryptionType %1").arg(s.EncryptionType),
+            QString("LockOnDesktopLock %1").arg(s.LockOnDesktopLock)};
 }
 
 QString builtMarkerLibrary()
@@ -127,6 +128,7 @@ private slots:
         s.setBackupPath("/srv/backups");
         s.ActivateIEFiller = true;
         s.EncryptionType = 1;
+        s.LockOnDesktopLock = false;
         f.repository.setPathAndCipher(f.repository.filePath(), Cipher::Aes);
         const QStringList before = storedFields(s);
 
@@ -152,7 +154,7 @@ private slots:
         f.type(Preferences, 1084, QStringLiteral("/home/u/Vault/main.kvf"));
         f.click(TrayIcon, 1123);  // the INI default locks at once: Always is cleared
         f.type(TrayIcon, 1066, QStringLiteral("45"));
-        for (int id : {1069, 1070, 1071, 1072})
+        for (int id : {1069, 1070, 1071, 1072, 1074})
             f.click(Security, id);
         f.type(Security, 1089, QStringLiteral("5000"));
         f.type(AutoBackup, 1130, QStringLiteral("150"));
@@ -167,7 +169,8 @@ private slots:
                                    "AntiClipMethod 0",       "HideUsernames 1",
                                    "HideOnEditMode 1",       "InactivityTimer 3600",
                                    "NumBackups 99",          "BackupPath /srv/backups",
-                                   "ActivateIEFiller 1",     "EncryptionType 1"};
+                                   "ActivateIEFiller 1",     "EncryptionType 1",
+                                   "LockOnDesktopLock 0"};
         QCOMPARE(storedFields(*f.temp.settings), expected);
         QCOMPARE(storedFields(*f.temp.reloaded()), expected);
         QCOMPARE(f.host.calls, std::vector<std::string>{"register"});

@@ -49,6 +49,7 @@ void COptionsPropSheet::fillPages(const RegistryInit& settings)
     security_->hideUsernames = settings.HideUsernames;
     security_->hideOnEditMode = settings.HideOnEditMode;
     security_->seconds = settings.InactivityTimer;
+    security_->lockOnDesktopLock = settings.LockOnDesktopLock;
     backups_->folder = settings.backupPath();
     backups_->count = settings.NumBackups;
     webAutoFiller_->ActivateIEFiller = settings.ActivateIEFiller;

@@ -27,6 +27,8 @@ COptionsSecurity::COptionsSecurity(QWidget* parent)
                                        QStringLiteral("inactivityLock"), this);
     secondsField_ = new SpinNumberEdit(1089, 1167, QStringLiteral("inactivitySeconds"), MinimumSeconds,
                                        MaximumSeconds, this);
+    desktopLock_ = numberedCheckBox(QStringLiteral("Lock When The Desktop Locks"), 1074,
+                                    QStringLiteral("desktopLock"), this);
 
     auto* inactivityRow = new QHBoxLayout;
     inactivityRow->addWidget(inactivityLock_);
@@ -39,12 +41,14 @@ COptionsSecurity::COptionsSecurity(QWidget* parent)
     for (QCheckBox* box : {emptyClipboard_, clipboardProtection_, hideUsernames_, hideOnEditMode_})
         layout->addWidget(box);
     layout->addLayout(inactivityRow);
+    layout->addWidget(desktopLock_);
     layout->addStretch(1);
 
     const std::pair<QCheckBox*, bool*> flags[] = {{emptyClipboard_, &emptyClipboard},
                                                   {clipboardProtection_, &clipboardProtection},
                                                   {hideUsernames_, &hideUsernames},
-                                                  {hideOnEditMode_, &hideOnEditMode}};
+                                                  {hideOnEditMode_, &hideOnEditMode},
+                                                  {desktopLock_, &lockOnDesktopLock}};
     for (const auto& [box, flag] : flags)
         connect(box, &QCheckBox::clicked, this, [flag = flag](bool checked) { *flag = checked; });
     connect(inactivityLock_, &QCheckBox::clicked, this, &COptionsSecurity::onInactivityClicked);
@@ -57,6 +61,7 @@ void COptionsSecurity::fillControls()
     clipboardProtection_->setChecked(clipboardProtection);
     hideUsernames_->setChecked(hideUsernames);
     hideOnEditMode_->setChecked(hideOnEditMode);
+    desktopLock_->setChecked(lockOnDesktopLock);
     inactivityLock_->setChecked(seconds > 0);
     secondsField_->setEnabled(seconds > 0);
     secondsField_->display(seconds);
@@ -68,6 +73,7 @@ void COptionsSecurity::readControls()
     clipboardProtection = clipboardProtection_->isChecked();
     hideUsernames = hideUsernames_->isChecked();
     hideOnEditMode = hideOnEditMode_->isChecked();
+    lockOnDesktopLock = desktopLock_->isChecked();
     seconds = inactivityLock_->isChecked()
                   ? std::clamp(secondsField_->typedValue(), MinimumSeconds, MaximumSeconds)
                   : 0;

@@ -29,6 +29,7 @@ void copyPagesInto(const COptionsPropSheet& sheet, RegistryInit& settings)
     settings.HideUsernames = security.hideUsernames;
     settings.InactivityTimer = security.seconds;
     settings.HideOnEditMode = security.hideOnEditMode;
+    settings.LockOnDesktopLock = security.lockOnDesktopLock;
     settings.ForceExplorer = preferences.ForceExplorer ? 1 : 0;
     settings.setFilePath(preferences.FilePath);
     settings.setBackupPath(sheet.backups().folder);
