@@ -3,7 +3,9 @@
 #include "repository/FileIO.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,36 +20,51 @@ const WordIndex& WordIndex::of(const std::string& path)
     const std::lock_guard lock(mutex);
     auto& index = indexes[path];
     if (!index) {
-        const std::optional<std::string> text = path.empty() ? std::nullopt : readWholeFile(path);
-        index = std::make_unique<const WordIndex>(text ? std::string_view(*text) : std::string_view());
+        std::optional<std::string> text = path.empty() ? std::nullopt : readWholeFile(path);
+        index = std::make_unique<const WordIndex>(text ? std::move(*text) : std::string());
     }
     return *index;
 }
 
-WordIndex::WordIndex(std::string_view listText)
+WordIndex::WordIndex(std::string listText) : text_(std::move(listText))
 {
-    text_.reserve(listText.size() + 1);
-    std::size_t count = 0;
-    while (!listText.empty()) {
-        const std::size_t end = listText.find('\n');
-        std::string_view line = listText.substr(0, end);
-        listText.remove_prefix(end == std::string_view::npos ? listText.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.empty())
-            continue;
-        text_.append(line).push_back('\n');
-        ++count;
+    if (text_.size() >= std::numeric_limits<std::uint32_t>::max())
+        text_.clear();
+    const std::size_t lineEnds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
+    slots_.assign(std::bit_ceil(2 * (lineEnds + 1)), 0);
+    for (std::size_t start = 0; start < text_.size();) {
+        const std::string_view line = lineAt(start);
+        if (!line.empty()) {
+            std::uint32_t& slot = slots_[slotFor(line)];
+            if (slot == 0)
+                slot = static_cast<std::uint32_t>(start + 1);
+            longestLine_ = std::max(longestLine_, line.size());
+        }
+        const std::size_t end = text_.find('\n', start);
+        start = end == std::string::npos ? text_.size() : end + 1;
     }
-    // The views are taken once the text has stopped growing.
-    lines_.reserve(count);
-    for (std::string_view rest = text_; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        lines_.insert(line);
-        longestLine_ = std::max(longestLine_, line.size());
-        rest.remove_prefix(end + 1);
-    }
+}
+
+std::string_view WordIndex::lineAt(std::size_t start) const
+{
+    std::string_view line = std::string_view(text_).substr(start);
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+std::size_t WordIndex::slotFor(std::string_view line) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = std::hash<std::string_view>{}(line) & mask;; slot = (slot + 1) & mask)
+        if (slots_[slot] == 0 || lineAt(slots_[slot] - 1) == line)
+            return slot;
+}
+
+bool WordIndex::contains(std::string_view text) const
+{
+    return !text.empty() && slots_[slotFor(text)] != 0;
 }
 
 bool WordIndex::anyLineInside(std::string_view text, const LineTest& test) const
@@ -56,7 +73,7 @@ bool WordIndex::anyLineInside(std::string_view text, const LineTest& test) const
         const std::size_t longest = std::min(longestLine_, text.size() - start);
         for (std::size_t length = 1; length <= longest; ++length) {
             const std::string_view part = text.substr(start, length);
-            if (lines_.contains(part) && test(part))
+            if (contains(part) && test(part))
                 return true;
         }
     }
@@ -70,14 +87,14 @@ bool WordIndex::anyLineContaining(std::string_view text, const LineTest& test) c
         return false;
     const std::string_view all = text_;
     const std::boyer_moore_horspool_searcher searcher(text.begin(), text.end());
-    for (auto found = all.begin(); (found = std::search(found, all.end(), searcher)) != all.end(); ++found) {
+    for (auto found = all.begin(); (found = std::search(found, all.end(), searcher)) != all.end();) {
         const std::size_t at = static_cast<std::size_t>(found - all.begin());
         const std::size_t lineStart = at == 0 ? 0 : all.rfind('\n', at - 1) + 1;
-        const std::size_t lineEnd = all.find('\n', at);
-        if (test(all.substr(lineStart, lineEnd - lineStart)))
+        const std::string_view line = lineAt(lineStart);
+        // A text that ends in CR can run into the line end, which is not part of the line.
+        if (at + text.size() <= lineStart + line.size() && test(line))
             return true;
-        // The rest of this line has been answered for: go on from its line feed.
-        found = all.begin() + static_cast<std::ptrdiff_t>(lineEnd);
+        found = all.begin() + static_cast<std::ptrdiff_t>(at + 1);
     }
     return false;
 }
