@@ -40,24 +40,31 @@ FileForReading checkFileForReading(const std::string& path, std::uintmax_t maxBy
 
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    // The reported size is read straight into the string; then blocks until the end, so files
-    // that grow or report no size still come whole.
+    // The bytes are appended block by block to a string that holds the reported size, so that no
+    // page of a large file is filled with zeros before it is overwritten; reading goes on to the
+    // end, so files that grow or report no size still come whole.
     std::string bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<size_t>(in.gcount()));
-    }
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        bytes.reserve(static_cast<size_t>(status.st_size));
     char block[1 << 16];
-    while (in && (in.read(block, sizeof block) || in.gcount() > 0))
-        bytes.append(block, static_cast<size_t>(in.gcount()));
-    if (in.bad())
+    bool failed = false;
+    while (true) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got > 0) {
+            bytes.append(block, static_cast<size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            failed = true;
+            break;
+        }
+    }
+    ::close(fd);
+    if (failed)
         return std::nullopt;
     return bytes;
 }

@@ -170,6 +170,14 @@ std::vector<std::string> PasswordMap::names() const
     return result;
 }
 
+void PasswordMap::forEachName(const std::function<void(std::string_view name)>& visit) const
+{
+    table_.forEach([&visit](std::string_view name, std::string_view) {
+        visit(name);
+        return true;
+    });
+}
+
 UrlMatch PasswordMap::findByUrl(const std::string& text) const
 {
     return findFirstUrl([&text](std::string_view url) { return url.find(text) != std::string_view::npos; });

@@ -98,6 +98,9 @@ public:
     bool hasApplication(const std::string& name) const { return table_.contains(name); }
     int deleteApplication(const std::string& name);
     std::vector<std::string> names() const;
+    // Calls `visit` with every name in table order, as views that last until the table changes:
+    // a listing of a large repository needs no copy of its names.
+    void forEachName(const std::function<void(std::string_view name)>& visit) const;
     // The first application, in name order, whose URL contains `text` (case-sensitive).
     UrlMatch findByUrl(const std::string& text) const;
     // The first application, in name order, whose URL the predicate accepts.
