@@ -33,15 +33,15 @@ WordIndex::WordIndex(std::string listText) : text_(std::move(listText))
     const std::size_t lineEnds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
     slots_.assign(std::bit_ceil(2 * (lineEnds + 1)), 0);
     for (std::size_t start = 0; start < text_.size();) {
-        const std::string_view line = lineAt(start);
-        if (!line.empty()) {
-            std::uint32_t& slot = slots_[slotFor(line)];
+        const std::size_t end = std::min(text_.find('\n', start), text_.size());
+        const std::size_t length = end - start - (end > start && text_[end - 1] == '\r' ? 1 : 0);
+        if (length > 0) {
+            std::uint64_t& slot = slots_[slotFor(std::string_view(text_).substr(start, length))];
             if (slot == 0)
-                slot = static_cast<std::uint32_t>(start + 1);
-            longestLine_ = std::max(longestLine_, line.size());
+                slot = slotValue(start, length);
+            longestLine_ = std::max(longestLine_, length);
         }
-        const std::size_t end = text_.find('\n', start);
-        start = end == std::string::npos ? text_.size() : end + 1;
+        start = end + 1;
     }
 }
 
@@ -57,9 +57,13 @@ std::string_view WordIndex::lineAt(std::size_t start) const
 std::size_t WordIndex::slotFor(std::string_view line) const
 {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = std::hash<std::string_view>{}(line) & mask;; slot = (slot + 1) & mask)
-        if (slots_[slot] == 0 || lineAt(slots_[slot] - 1) == line)
+    for (std::size_t slot = std::hash<std::string_view>{}(line) & mask;; slot = (slot + 1) & mask) {
+        const std::uint64_t value = slots_[slot];
+        if (value == 0)
             return slot;
+        if ((value & 0xFFFFFFFF) == line.size() && text_.compare((value >> 32) - 1, line.size(), line) == 0)
+            return slot;
+    }
 }
 
 bool WordIndex::contains(std::string_view text) const

@@ -12,9 +12,10 @@ namespace kestrova {
 // for every word of a password whether it is listed, which listed words it contains and which
 // listed words contain it. A line is one of the file's non-empty lines without its line end.
 //
-// The index is the file's text and a hash set of the places where its lines start (open
+// The index is the file's text and a hash set of its lines as places and lengths in it (open
 // addressing, linear probing, half full at most): a quarter of a million lines are indexed in one
-// pass over the text and one small table, where a set of strings would allocate for every line.
+// pass over the text and one table, where a set of strings would allocate for every line, and a
+// probe reads the text only when the lengths agree.
 class WordIndex {
 public:
     // Whether a listed line passes a caller's further test.
@@ -41,10 +42,11 @@ private:
     std::string_view lineAt(std::size_t start) const;
     // The slot that holds `line`, or the empty slot where it would go.
     std::size_t slotFor(std::string_view line) const;
+    static std::uint64_t slotValue(std::size_t start, std::size_t length) { return (std::uint64_t(start) + 1) << 32 | length; }
 
     std::string text_;
-    // 0 for an empty slot, else 1 + the place in text_ where a line starts.
-    std::vector<std::uint32_t> slots_;
+    // 0 for an empty slot, else (1 + the place in text_ where a line starts) << 32 | its length.
+    std::vector<std::uint64_t> slots_;
     std::size_t longestLine_ = 0;
 };
 
