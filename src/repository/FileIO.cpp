@@ -1,9 +1,11 @@
 #include "repository/FileIO.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,26 @@ FileForReading checkFileForReading(const std::string& path, std::uintmax_t maxBy
     return FileForReading::Readable;
 }
 
+namespace {
+
+// Asks for transparent huge pages under the whole pages of a large buffer that is about to be
+// written. A repository of a hundred thousand applications is tens of megabytes: taking them as
+// fresh 4 KiB pages, each faulted in and cleared on its own, costs more than reading the file.
+// The system may decline; the buffer works the same either way.
+void adviseHugePages(char* buffer, std::size_t size)
+{
+    constexpr std::size_t LargeBuffer = std::size_t(8) << 20;
+    if (size < LargeBuffer)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + size) / page * page;
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 std::optional<std::string> readWholeFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -48,8 +70,10 @@ std::optional<std::string> readWholeFile(const std::string& path)
     // end, so files that grow or report no size still come whole.
     std::string bytes;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
         bytes.reserve(static_cast<size_t>(status.st_size));
+        adviseHugePages(bytes.data(), bytes.capacity());
+    }
     char block[1 << 16];
     bool failed = false;
     while (true) {

@@ -10,9 +10,11 @@ using kestrova::test::writeFile;
 TEST(ReadWholeFile, ReadsEveryByteWhateverTheSize)
 {
     TempDir dir;
-    // Sizes around the block the file is read in, with zero bytes and every other byte value.
+    // Sizes around the block the file is read in, and one large enough for huge pages, with zero
+    // bytes and every other byte value.
     for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(65535), std::size_t(65536),
-                                   std::size_t(65537), std::size_t(3 * 65536 + 5), std::size_t(1 << 20)}) {
+                                   std::size_t(65537), std::size_t(3 * 65536 + 5), std::size_t(1 << 20),
+                                   std::size_t((9 << 20) + 3)}) {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
