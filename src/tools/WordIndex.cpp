@@ -14,16 +14,18 @@ namespace kestrova {
 
 const WordIndex& WordIndex::of(const std::string& path)
 {
-    // Indexes are never dropped, so the references handed out stay valid for the whole process.
+    // Indexes are never dropped, so the references handed out stay valid for the whole process. A
+    // list that cannot be read is not remembered: it is looked for again on the next rating.
+    static const WordIndex noList{std::string()};
     static std::mutex mutex;
     static std::map<std::string, std::unique_ptr<const WordIndex>, std::less<>> indexes;
     const std::lock_guard lock(mutex);
-    auto& index = indexes[path];
-    if (!index) {
-        std::optional<std::string> text = path.empty() ? std::nullopt : readWholeFile(path);
-        index = std::make_unique<const WordIndex>(text ? std::move(*text) : std::string());
-    }
-    return *index;
+    if (const auto found = indexes.find(path); found != indexes.end())
+        return *found->second;
+    std::optional<std::string> text = path.empty() ? std::nullopt : readWholeFile(path);
+    if (!text)
+        return noList;
+    return *indexes.emplace(path, std::make_unique<const WordIndex>(std::move(*text))).first->second;
 }
 
 WordIndex::WordIndex(std::string listText) : text_(std::move(listText))

@@ -22,7 +22,7 @@ public:
     using LineTest = std::function<bool(std::string_view line)>;
 
     // The index of the list at `path`, read when it is first asked for and then shared for the
-    // rest of the process, by every thread; an empty index when the file cannot be read.
+    // rest of the process, by every thread; an empty index while the file cannot be read.
     static const WordIndex& of(const std::string& path);
 
     // The index of a list's text (lines ended by LF or CR LF; at most 4 GiB).

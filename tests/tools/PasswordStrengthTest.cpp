@@ -258,6 +258,8 @@ TEST(PasswordStrength, ShippedListAnswersAsAScanOfItsLines)
 
 TEST_F(StrengthWithOwnList, ListIsReadOncePerProcess)
 {
+    // A list that is not there yet is looked for again.
+    EXPECT_DOUBLE_EQ(PasswordStrength(dir.path()).wordScore("horse"), 1);
     const PasswordStrength first = withList("horse\nbattery\n");
     EXPECT_DOUBLE_EQ(first.wordScore("horse"), 0);
     // A list changed or removed afterwards is not read again, by this estimator or a new one.
