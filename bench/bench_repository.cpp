@@ -1,7 +1,10 @@
 // Saving and loading repositories of growing size, with the bare decryption of the same file as
-// the baseline a load is measured against, and the window's save in its writer's turn (lock,
-// check of the file on disk, save, the file remembered) against the bare save.
+// the baseline a load is measured against, the window's save in its writer's turn (lock,
+// check of the file on disk, save, the file remembered) against the bare save, and the command
+// line's listing of the names (login, load and the printed list).
 
+#include "BenchRepository.h"
+#include "cli/Cli.h"
 #include "repository/Encrypt.h"
 #include "repository/KnownFileState.h"
 #include "repository/PasswordMap.h"
@@ -12,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <unistd.h>
 
 using kestrova::Cipher;
@@ -38,20 +42,7 @@ std::string folder()
 
 PasswordMap makeRepository(const std::string& path, int type, int count)
 {
-    PasswordMap map(path, cipherFromStored(type));
-    map.setPassphrase(Passphrase);
-    std::string tree;
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "Application " + std::to_string(i);
-        map.addApplication(name, {"user" + std::to_string(i) + "@example.com", "p4ssw0rd-" + std::to_string(i * 7919),
-                                  "a short note about this login", "https://site" + std::to_string(i) + ".example.com/login",
-                                  i % 3 ? "" : "01/02/2030 10:00:00", ""});
-        tree += "\t" + name + "<_IMAGE/>2<_TREE_TYPE/>2\r\n";
-        if (i % 10 == 0)
-            map.setFavourites({name});
-    }
-    map.setTreeText("Internet<_IMAGE/>32<_TREE_TYPE/>1\r\n" + tree);
-    return map;
+    return kestrova::bench::makeRepository(path, cipherFromStored(type), Passphrase, count);
 }
 
 // The repository file for a size and cipher, written once.
@@ -118,6 +109,25 @@ void BM_DecryptOnly(benchmark::State& state)
         benchmark::DoNotOptimize(Encrypt(path, cipherFromStored(type)).decryptFromFile(Passphrase));
 }
 
+// `kestrova-cli --cipher aes|tripledes ls FILE` in this process, its output thrown away.
+void BM_ListApplications(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const int type = static_cast<int>(state.range(1));
+    const std::string& path = repositoryFile(count, type);
+    kestrova::SettingsLocations locations;
+    locations.programFolder = folder();
+    locations.configFolder = folder();
+    const std::string cipher = cipherFromStored(type) == Cipher::Aes ? "aes" : "tripledes";
+    std::ostream discard(nullptr);
+    std::ostringstream err;
+    for (auto _ : state) {
+        std::istringstream in(Passphrase + "\n");
+        if (kestrova::cli::runCli({"--cipher", cipher, "ls", path}, in, discard, err, locations) != 0)
+            state.SkipWithError("the listing failed");
+    }
+}
+
 void sizesAndCiphers(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"apps", "aes"});
@@ -133,3 +143,4 @@ BENCHMARK(BM_Save)->Apply(sizesAndCiphers);
 BENCHMARK(BM_SaveInWritersTurn)->Apply(sizesAndCiphers);
 BENCHMARK(BM_Load)->Apply(sizesAndCiphers);
 BENCHMARK(BM_DecryptOnly)->Apply(sizesAndCiphers);
+BENCHMARK(BM_ListApplications)->Apply(sizesAndCiphers);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 
 namespace kestrova::cli {
 
@@ -61,16 +62,47 @@ int createRepository(Context& context)
     return Success;
 }
 
+// Lines gathered into blocks of about 64 KiB, each written to the stream at once: a listing of a
+// hundred thousand names makes a few dozen writes instead of two stream insertions a name.
+class LineBlocks {
+public:
+    explicit LineBlocks(std::ostream& out) : out_(out) { block_.reserve(BlockSize + 256); }
+    ~LineBlocks() { flush(); }
+    LineBlocks(const LineBlocks&) = delete;
+    LineBlocks& operator=(const LineBlocks&) = delete;
+
+    void add(std::string_view line)
+    {
+        block_.append(line).push_back('\n');
+        if (block_.size() >= BlockSize)
+            flush();
+    }
+    void flush()
+    {
+        out_.write(block_.data(), static_cast<std::streamsize>(block_.size()));
+        block_.clear();
+    }
+
+private:
+    static constexpr std::size_t BlockSize = 64 * 1024;
+    std::ostream& out_;
+    std::string block_;
+};
+
 int printLines(Context& context, const std::vector<std::string>& lines)
 {
+    LineBlocks blocks(context.out);
     for (const std::string& line : lines)
-        context.out << line << "\n";
+        blocks.add(line);
     return Success;
 }
 
 int listApplications(Context& context)
 {
-    return printLines(context, openRepositoryOrFail(context, context.args.positional[0]).names());
+    const PasswordMap repository = openRepositoryOrFail(context, context.args.positional[0]);
+    LineBlocks blocks(context.out);
+    repository.forEachName([&blocks](std::string_view name) { blocks.add(name); });
+    return Success;
 }
 
 int showApplication(Context& context)

@@ -1,9 +1,11 @@
 #include "repository/FileIO.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,26 +40,55 @@ FileForReading checkFileForReading(const std::string& path, std::uintmax_t maxBy
     return FileForReading::Readable;
 }
 
+namespace {
+
+// Asks for transparent huge pages under the whole pages of a large buffer that is about to be
+// written. A repository of a hundred thousand applications is tens of megabytes: taking them as
+// fresh 4 KiB pages, each faulted in and cleared on its own, costs more than reading the file.
+// The system may decline; the buffer works the same either way.
+void adviseHugePages(char* buffer, std::size_t size)
+{
+    constexpr std::size_t LargeBuffer = std::size_t(8) << 20;
+    if (size < LargeBuffer)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(buffer) + size) / page * page;
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    // The reported size is read straight into the string; then blocks until the end, so files
-    // that grow or report no size still come whole.
+    // The bytes are appended block by block to a string that holds the reported size, so that no
+    // page of a large file is filled with zeros before it is overwritten; reading goes on to the
+    // end, so files that grow or report no size still come whole.
     std::string bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<size_t>(in.gcount()));
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        bytes.reserve(static_cast<size_t>(status.st_size));
+        adviseHugePages(bytes.data(), bytes.capacity());
     }
     char block[1 << 16];
-    while (in && (in.read(block, sizeof block) || in.gcount() > 0))
-        bytes.append(block, static_cast<size_t>(in.gcount()));
-    if (in.bad())
+    bool failed = false;
+    while (true) {
+        const ssize_t got = ::read(fd, block, sizeof block);
+        if (got > 0) {
+            bytes.append(block, static_cast<size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            failed = true;
+            break;
+        }
+    }
+    ::close(fd);
+    if (failed)
         return std::nullopt;
     return bytes;
 }

@@ -83,7 +83,8 @@ GroupTree& PasswordMap::changeGroupTree()
     groupTree();
     treeSource_ = TreeSource::Changed;
     treeRead_ = GroupTree::ReadResult::Ok;
-    treeText_.clear();
+    treeTextOwner_.reset();
+    treeText_ = {};
     return tree_;
 }
 
@@ -95,12 +96,20 @@ GroupTree::ReadResult PasswordMap::treeReadResult() const
 
 std::string PasswordMap::treeText() const
 {
-    return treeSource_ == TreeSource::Changed ? tree_.writeTreeText() : treeText_;
+    return treeSource_ == TreeSource::Changed ? tree_.writeTreeText() : std::string(treeText_);
 }
 
 void PasswordMap::setTreeText(std::string text)
 {
-    treeText_ = std::move(text);
+    auto owner = std::make_shared<const std::string>(std::move(text));
+    const std::string_view view = *owner;
+    adoptTreeText(std::move(owner), view);
+}
+
+void PasswordMap::adoptTreeText(std::shared_ptr<const std::string> owner, std::string_view text)
+{
+    treeTextOwner_ = std::move(owner);
+    treeText_ = text;
     treeSource_ = TreeSource::StoredText;
     treeRead_ = GroupTree::ReadResult::Ok;
     tree_.clear();
@@ -170,6 +179,14 @@ std::vector<std::string> PasswordMap::names() const
     return result;
 }
 
+void PasswordMap::forEachName(const std::function<void(std::string_view name)>& visit) const
+{
+    table_.forEach([&visit](std::string_view name, std::string_view) {
+        visit(name);
+        return true;
+    });
+}
+
 UrlMatch PasswordMap::findByUrl(const std::string& text) const
 {
     return findFirstUrl([&text](std::string_view url) { return url.find(text) != std::string_view::npos; });
@@ -205,7 +222,7 @@ void PasswordMap::buildPlaintext(std::string& text, ApplicationTable::Listing* e
 {
     text.clear();
     const std::string changedTree = treeSource_ == TreeSource::Changed ? tree_.writeTreeText() : std::string();
-    const std::string& tree = treeSource_ == TreeSource::Changed ? changedTree : treeText_;
+    const std::string_view tree = treeSource_ == TreeSource::Changed ? std::string_view(changedTree) : treeText_;
     size_t size = 100 + passphrase_.size() + tree.size();
     table_.forEach([&size](std::string_view name, std::string_view packed) {
         size += name.size() + packed.size() + UsernameOpen.size() + ApplicationEnd.size();
@@ -254,6 +271,12 @@ const std::string& PasswordMap::serialise()
     table_.adopt(plaintext, std::move(entries));
     serialisedText_ = plaintext;
     lastSerialisation_ = *plaintext;
+    // The stored tree text ends the new plaintext: it is viewed there, and the text it was in
+    // before is let go.
+    if (treeSource_ != TreeSource::Changed) {
+        treeText_ = std::string_view(*plaintext).substr(plaintext->size() - treeText_.size());
+        treeTextOwner_ = plaintext;
+    }
     return *plaintext;
 }
 
@@ -313,7 +336,7 @@ LoadResult PasswordMap::parsePlaintext(std::string plaintext)
     passphrase_ = parsed->passphrase;
     serialisedText_ = shared;
     lastSerialisation_ = parsed->serialisation;
-    setTreeText(std::string(parsed->treeText));
+    adoptTreeText(shared, parsed->treeText);
     favourites_.assign(parsed->favourites.begin(), parsed->favourites.end());
     table_.adopt(std::move(shared), std::move(parsed->applications));
     return {passphrase_};

@@ -98,6 +98,9 @@ public:
     bool hasApplication(const std::string& name) const { return table_.contains(name); }
     int deleteApplication(const std::string& name);
     std::vector<std::string> names() const;
+    // Calls `visit` with every name in table order, as views that last until the table changes:
+    // a listing of a large repository needs no copy of its names.
+    void forEachName(const std::function<void(std::string_view name)>& visit) const;
     // The first application, in name order, whose URL contains `text` (case-sensitive).
     UrlMatch findByUrl(const std::string& text) const;
     // The first application, in name order, whose URL the predicate accepts.
@@ -133,14 +136,19 @@ private:
     // Builds the plaintext into `text`; `entries` (when given) receives views of each
     // application's name and packed value in it.
     void buildPlaintext(std::string& text, ApplicationTable::Listing* entries) const;
+    // Takes `text`, a view into `owner`, as the stored tree text.
+    void adoptTreeText(std::shared_ptr<const std::string> owner, std::string_view text);
 
     ApplicationTable table_;
     std::string passphrase_;
     std::vector<std::string> favourites_;
     // The stored tree text, read into tree_ on first use; once the tree has been changed, tree_
     // alone holds the truth. tree_ lives as long as the repository, so views may keep its address.
+    // The stored text is a view into a text that treeTextOwner_ shares: the plaintext it was loaded
+    // from or saved into (so that a large tree is not copied), or a text set on its own.
     enum class TreeSource { StoredText, ReadFromText, Changed };
-    std::string treeText_;
+    std::shared_ptr<const std::string> treeTextOwner_;
+    std::string_view treeText_;
     mutable GroupTree tree_;
     mutable TreeSource treeSource_ = TreeSource::StoredText;
     mutable GroupTree::ReadResult treeRead_ = GroupTree::ReadResult::Ok;

@@ -54,6 +54,11 @@ ApplicationsPart readApplications(std::string_view text, size_t start)
 {
     const PlaintextSearches& search = searches();
     ApplicationsPart part;
+    // Every entry but the last ends with ApplicationEnd, so this bounds their number. Reserved
+    // room that is never written costs no memory, while growing the list step by step would
+    // write each entry again at every step.
+    if (start < text.size())
+        part.applications.reserve((text.size() - start) / ApplicationEnd.size() + 1);
     for (size_t entryStart = start; entryStart < text.size();) {
         const size_t entryEnd = std::min(search.applicationEnd.find(text, entryStart), text.size());
         const size_t nextStart = entryEnd == text.size() ? entryEnd : entryEnd + ApplicationEnd.size();

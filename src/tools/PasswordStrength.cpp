@@ -1,6 +1,7 @@
 #include "tools/PasswordStrength.h"
 
 #include "tools/Utf8Text.h"
+#include "tools/WordIndex.h"
 #include "tools/WordList.h"
 
 #include <algorithm>
@@ -73,42 +74,37 @@ PasswordStrength::PasswordStrength(const std::string& folder) : wordListPath_(Wo
 {
 }
 
-PasswordStrength::WordMatch PasswordStrength::testWord(std::string_view word) const
+PasswordStrength::WordMatch PasswordStrength::testWord(const WordIndex& list, std::string_view word)
 {
     const std::size_t wordLength = utf8::characterCount(word);
     if (wordLength < 4)
         return WordMatch::Weak;
     const std::string lowered = utf8::toLower(word);
+    if (list.contains(lowered))
+        return WordMatch::Weak;
 
-    WordMatch result = WordMatch::NotFound;
-    WordList::forEachLine(wordListPath_, [&](std::string_view line) {
-        if (line.empty())
-            return true;
-        if (line == lowered) {
-            result = WordMatch::Weak;
+    // A listed word inside the password, or the password inside a listed word, where the
+    // password has at most 4 characters more.
+    const auto similar = [wordLength](std::string_view line) {
+        if (line.size() < 4)
             return false;
-        }
-        if (result == WordMatch::NotFound && line.size() >= 4 &&
-            (lowered.find(line) != std::string::npos || line.find(lowered) != std::string_view::npos)) {
-            const std::size_t lineLength = utf8::characterCount(line);
-            // A listed word inside the password, or the password inside a listed word, where the
-            // password has at most 4 characters more.
-            if (lineLength >= 4 && static_cast<long>(wordLength) - static_cast<long>(lineLength) <= 4)
-                result = WordMatch::Similar;
-        }
-        return true;
-    });
-    return result;
+        const std::size_t lineLength = utf8::characterCount(line);
+        return lineLength >= 4 && static_cast<long>(wordLength) - static_cast<long>(lineLength) <= 4;
+    };
+    if (list.anyLineInside(lowered, similar) || list.anyLineContaining(lowered, similar))
+        return WordMatch::Similar;
+    return WordMatch::NotFound;
 }
 
 double PasswordStrength::wordScore(std::string_view password) const
 {
+    const WordIndex& list = WordIndex::of(wordListPath_);
     WordMatch last = WordMatch::Weak;
     std::size_t start = 0;
     while (true) {
         const std::size_t space = password.find(' ', start);
         const std::string_view word = password.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
-        last = testWord(word);
+        last = testWord(list, word);
         if (last == WordMatch::NotFound || space == std::string_view::npos)
             break;
         start = space + 1;

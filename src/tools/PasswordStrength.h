@@ -7,6 +7,8 @@
 
 namespace kestrova {
 
+class WordIndex;
+
 // One rating: the total from 0 to 100 and its three partial scores, each from 0 to 1.
 struct StrengthRating {
     int total = 0;
@@ -15,7 +17,8 @@ struct StrengthRating {
     double dictionaries = 0;  // unlikeness to listed words and stored data ("Dictionaries")
 };
 
-// Rates passwords against the word list in a folder and the data of an open repository.
+// Rates passwords against the word list in a folder and the data of an open repository. The list
+// is read once per process, on the first rating (WordIndex.h).
 class PasswordStrength {
 public:
     explicit PasswordStrength(const std::string& folder);
@@ -36,7 +39,7 @@ public:
 
 private:
     enum class WordMatch { Weak, Similar, NotFound };
-    WordMatch testWord(std::string_view word) const;
+    static WordMatch testWord(const WordIndex& list, std::string_view word);
 
     std::string wordListPath_;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -55,6 +56,28 @@ TEST_P(RepositoryCommands, CreateAddShowListAndFind)
     PasswordMap map(repo, type());
     EXPECT_TRUE(map.load("correct horse").records("correct horse"));
     EXPECT_EQ(map.entryCount(), 2);
+}
+
+TEST_P(RepositoryCommands, ListOfManyNamesComesWholeInNameOrder)
+{
+    // Far more names than one block of output holds, added out of order.
+    PasswordMap map(repo, type());
+    map.setPassphrase("correct horse");
+    std::vector<std::string> names;
+    for (int i = 4999; i >= 0; --i) {
+        names.push_back("Application " + std::to_string(i) + " of a long list");
+        map.addApplication(names.back(), {"user", "pw", "", "", "", ""});
+    }
+    ASSERT_TRUE(map.save());
+    std::sort(names.begin(), names.end());
+    std::string expected;
+    for (const std::string& name : names)
+        expected += name + "\n";
+
+    const CliRun run = cli({"ls", repo});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.size(), expected.size());
+    EXPECT_TRUE(run.out == expected);
 }
 
 TEST_P(RepositoryCommands, NewRepositoryHasTheDefaultGroupsAndAddsGoIntoTheTree)

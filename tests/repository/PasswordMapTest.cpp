@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 using kestrova::ApplicationValues;
 using kestrova::DecryptionError;
@@ -156,6 +157,33 @@ TEST_P(PasswordMapFile, SaveToAnotherTargetLeavesThePathAlone)
     EXPECT_FALSE(std::filesystem::exists(path));
     PasswordMap copy(dir.file("backup.kvf"), GetParam());
     EXPECT_TRUE(copy.load("p").records("p"));
+}
+
+TEST_P(PasswordMapFile, LoadedTreeTextOutlivesSavesAndKeepsNoOldPlaintext)
+{
+    const std::string tree = "Internet<_IMAGE/>32<_TREE_TYPE/>1\r\n\tMail<_IMAGE/>2<_TREE_TYPE/>2\r\n";
+    PasswordMap saved(path, GetParam());
+    saved.setPassphrase("p");
+    saved.addApplication("Mail", values("pw"));
+    saved.setTreeText(tree);
+    ASSERT_TRUE(saved.save());
+
+    PasswordMap map(path, GetParam());
+    ASSERT_TRUE(map.load("p").records("p"));
+    EXPECT_EQ(map.treeText(), tree);
+    // A save writes the stored tree again, and nothing holds the loaded plaintext any longer.
+    const std::weak_ptr<const std::string> loadedText = map.serialisedText();
+    map.addApplication("Bank", values("pw2"));
+    ASSERT_TRUE(map.save());
+    EXPECT_TRUE(loadedText.expired());
+    EXPECT_EQ(map.treeText(), tree);
+    ASSERT_TRUE(map.saveTo(dir.file("other.kvf")));
+    EXPECT_EQ(map.treeText(), tree);
+
+    PasswordMap reloaded(dir.file("other.kvf"), GetParam());
+    ASSERT_TRUE(reloaded.load("p").records("p"));
+    EXPECT_EQ(reloaded.treeText(), tree);
+    EXPECT_EQ(reloaded.names(), (std::vector<std::string>{"Bank", "Mail"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCiphers, PasswordMapFile, testing::Values(Cipher::TripleDes, Cipher::Aes),

@@ -1,7 +1,13 @@
 #include "support/TempDir.h"
 #include "tools/PasswordStrength.h"
+#include "tools/Utf8Text.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 using kestrova::ApplicationValues;
 using kestrova::PasswordMap;
@@ -154,6 +160,127 @@ TEST_F(StrengthWithOwnList, WordTestRules)
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(strength.wordScore(c.password), c.score) << c.password;
+}
+
+namespace {
+
+// The word test done the plain way, going through every line of the list for every word: the
+// answers the estimator must give.
+double scanningWordScore(const std::string& listText, std::string_view password)
+{
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = listText; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    enum class Match { Weak, Similar, NotFound };
+    const auto testWord = [&](std::string_view word) {
+        const std::size_t wordLength = kestrova::utf8::characterCount(word);
+        if (wordLength < 4)
+            return Match::Weak;
+        const std::string lowered = kestrova::utf8::toLower(word);
+        Match result = Match::NotFound;
+        for (std::string_view line : lines) {
+            if (line.empty())
+                continue;
+            if (line == lowered)
+                return Match::Weak;
+            if (line.size() < 4 || (lowered.find(line) == std::string::npos && line.find(lowered) == std::string::npos))
+                continue;
+            const long lineLength = static_cast<long>(kestrova::utf8::characterCount(line));
+            if (lineLength >= 4 && static_cast<long>(wordLength) - lineLength <= 4)
+                result = Match::Similar;
+        }
+        return result;
+    };
+    Match last = Match::Weak;
+    for (std::size_t start = 0;;) {
+        const std::size_t space = password.find(' ', start);
+        last = testWord(password.substr(start, space == std::string_view::npos ? space : space - start));
+        if (last == Match::NotFound || space == std::string_view::npos)
+            break;
+        start = space + 1;
+    }
+    return last == Match::NotFound ? 1 : last == Match::Similar ? 0.5 : 0;
+}
+
+}  // namespace
+
+TEST_F(StrengthWithOwnList, IndexedListAnswersAsAScanOfItsLines)
+{
+    const std::string list = "<English>\r\nabandon\r\nhorse\r\n\r\nhouseboat\r\nzygote\r\n</English>\r\n"
+                             "\n<Italiano>\ncitt\xC3\xA0\nperch\xC3\xA9\nab\n\n\nzucca\n</Italiano>\nlast line without end";
+    const PasswordStrength strength = withList(list);
+    const std::string words[] = {
+        "abandon", "ABANDON", "Abandon1", "zygote", "zygotes", "zucca", "ZUCCA2024", "xzucca",   // first and last of a section
+        "horse", "HoRsE", "horses", "horse12345", "hous", "ouse", "useboa", "houseboats",            // inside and around
+        "citt\xC3\xA0", "CITT\xC3\x80", "citt\xC3\xA01234", "perch\xC3\xA9", "perche",           // accents in both cases
+        "<English>", "<english>", "nglish>", "English", "</Italiano>", "<Italiano>x",                // the section lines
+        "last line without end", "line without", "without end!",                                     // the unended last line
+        "xyzzy", "abxyzw", "qRv7#kTzWp", "    ", "\r\r\r\r", "horse\r",                              // unknown, blanks, CRs
+        "horse zucca", "zucca xyzzy horse", "horse  zygote", "abandon horses", "horse ",             // several words
+    };
+    for (const std::string& word : words)
+        EXPECT_DOUBLE_EQ(strength.wordScore(word), scanningWordScore(list, word)) << word;
+}
+
+TEST(PasswordStrength, ShippedListAnswersAsAScanOfItsLines)
+{
+    const std::string list = kestrova::test::readFile(std::string(KESTROVA_BIN_DIR) + "/pwddict");
+    std::vector<std::string> lines;
+    std::istringstream text(list);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_GT(lines.size(), 1000u);
+    // Every section's first and last words, and words spread over the whole list, as they are,
+    // in capitals, one longer, cut short at both ends and run into a second word.
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < lines.size(); i += lines.size() / 10)
+        words.push_back(lines[i]);
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i)
+        if (lines[i].starts_with('<') || lines[i + 1].starts_with('<'))
+            words.push_back(lines[i]);
+    const std::size_t listed = words.size();
+    for (std::size_t i = 0; i < listed; ++i) {
+        const std::string& word = words[i];
+        words.push_back(kestrova::utf8::toCapital(word.substr(0, 1)) + word.substr(1) + "7");
+        if (word.size() > 4)
+            words.push_back(word.substr(1, word.size() - 2));
+        words.push_back(word + "qx " + word);
+    }
+    for (const std::string& word : words)
+        EXPECT_DOUBLE_EQ(shippedList().wordScore(word), scanningWordScore(list, word)) << word;
+}
+
+TEST_F(StrengthWithOwnList, ListIsReadOncePerProcess)
+{
+    // A list that is not there yet is looked for again.
+    EXPECT_DOUBLE_EQ(PasswordStrength(dir.path()).wordScore("horse"), 1);
+    const PasswordStrength first = withList("horse\nbattery\n");
+    EXPECT_DOUBLE_EQ(first.wordScore("horse"), 0);
+    // A list changed or removed afterwards is not read again, by this estimator or a new one.
+    kestrova::test::writeFile(dir.file("pwddict"), "staple\n");
+    EXPECT_DOUBLE_EQ(first.wordScore("battery"), 0);
+    EXPECT_DOUBLE_EQ(PasswordStrength(dir.path()).wordScore("staple"), 1);
+    std::filesystem::remove(dir.file("pwddict"));
+    EXPECT_DOUBLE_EQ(PasswordStrength(dir.path()).wordScore("horse1"), 0.5);
+}
+
+TEST_F(StrengthWithOwnList, ThreadsRatingAtOnceShareOneList)
+{
+    kestrova::test::writeFile(dir.file("pwddict"), "horse\nbattery\nstaple\n");
+    std::vector<double> scores(8, -1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < scores.size(); ++i)
+        threads.emplace_back([&, i] { scores[i] = PasswordStrength(dir.path()).wordScore("horse battery staple1"); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (double score : scores)
+        EXPECT_DOUBLE_EQ(score, 0.5);
 }
 
 TEST_F(StrengthWithOwnList, WithoutAListLongWordsAreUnknown)
