@@ -71,7 +71,7 @@ class Session:
         try:
             self._make_folders(italian, options)
             self.env = self._environment()
-            self._start_x_server()
+            self._start_display()
             if tray:
                 self._start_tray()
         except BaseException:
@@ -126,6 +126,9 @@ class Session:
                                        preexec_fn=_die_with_parent, **kwargs)
         self._processes.append(process)
         return process
+
+    def _start_display(self):
+        self._start_x_server()
 
     def _start_x_server(self):
         # Xvfb chooses a free display number and writes it to the pipe once it accepts clients.
@@ -343,6 +346,11 @@ class SessionTestCase(unittest.TestCase):
         self._sessions.append(session)
         return session
 
+    def wayland_session(self, **arguments):
+        session = WaylandSession(**arguments)
+        self._sessions.append(session)
+        return session
+
     def tearDown(self):
         result = self._outcome.result if self._outcome is not None else None
         failed = result is not None and any(test is self for test, _ in result.failures + result.errors)
@@ -366,6 +374,48 @@ class SessionTestCase(unittest.TestCase):
         """Waits until the repository's event log holds a line "[time stamp] " + message."""
         wait_for(lambda: log_holds(session.event_log(repository, passphrase), message),
                  timeout, f"the event-log line {message!r}")
+
+
+class WaylandSession(Session):
+    """A user of a Wayland-only desktop: a headless Wayland compositor (weston) instead of the X
+    server, no DISPLAY, no QT_QPA_PLATFORM (Qt chooses its platform itself) and no tray.
+
+    weston runs with its debugging interface, which lists the windows on screen (its scene graph)
+    with the process that shows them. weston accepts root when XDG_RUNTIME_DIR is a folder of its
+    user with mode 0700, as the session's own runtime folder is. The keyboard and the X tools of
+    Session (focus, key, clipboard, screenshot) have nothing to work on here."""
+
+    SOCKET = "kestrova-e2e"
+    _TOPLEVEL = re.compile(r"PID (\d+), surface ID \d+, top-level window '([^']*)'")
+
+    def __init__(self, **arguments):
+        super().__init__(tray=False, **arguments)
+
+    def _environment(self):
+        env = super()._environment()
+        env.pop("QT_QPA_PLATFORM")
+        return env
+
+    def _start_display(self):
+        self.spawn(["weston", "--backend=headless-backend.so", f"--socket={self.SOCKET}", "--idle-time=0",
+                    "--debug"], "weston")
+        socket = os.path.join(self.runtime, self.SOCKET)
+        wait_for(lambda: os.path.exists(socket), WINDOW_TIMEOUT, "the Wayland compositor")
+        self.env["WAYLAND_DISPLAY"] = self.SOCKET
+
+    def toplevels(self):
+        """(process id, title) of each top-level window the compositor shows."""
+        result = subprocess.run(["weston-debug", "scene-graph"], env=self.env, capture_output=True, timeout=30)
+        text = result.stdout.decode(errors="replace")
+        return [(int(pid), title) for pid, title in self._TOPLEVEL.findall(text)]
+
+    def windows(self, name_pattern, visible=True):
+        """The titles of the shown top-level windows that match name_pattern (a Wayland client
+        has no window ids; the compositor lists only the windows on screen)."""
+        return [title for _, title in self.toplevels() if re.search(name_pattern, title)]
+
+    def window_name(self, window):
+        return window
 
 
 def log_holds(lines, message):
