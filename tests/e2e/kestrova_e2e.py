@@ -377,13 +377,17 @@ class SessionTestCase(unittest.TestCase):
 
 
 class WaylandSession(Session):
-    """A user of a Wayland-only desktop: a headless Wayland compositor (weston) instead of the X
-    server, no DISPLAY, no QT_QPA_PLATFORM (Qt chooses its platform itself) and no tray.
+    """A user of a Wayland-only desktop: a Wayland compositor (weston), no DISPLAY, no
+    QT_QPA_PLATFORM (Qt chooses its platform itself) and no tray.
 
-    weston runs with its debugging interface, which lists the windows on screen (its scene graph)
-    with the process that shows them. weston accepts root when XDG_RUNTIME_DIR is a folder of its
-    user with mode 0700, as the session's own runtime folder is. The keyboard and the X tools of
-    Session (focus, key, clipboard, screenshot) have nothing to work on here."""
+    weston draws into a window of the session's private X server, which gives it a seat: the
+    keyboard of that X server (xdotool) is the seat's keyboard, and weston hands the keys to the
+    Wayland window it has activated, the newest. (weston's headless backend has no seat, and Qt's
+    Wayland text input crashes on a compositor without one as soon as a line edit draws its
+    cursor; a desktop always has a seat.) The program itself gets no DISPLAY. weston runs with its
+    debugging interface, which lists the windows on screen (its scene graph) with the process that
+    shows them. weston accepts root when XDG_RUNTIME_DIR is a folder of its user with mode 0700,
+    as the session's runtime folder is."""
 
     SOCKET = "kestrova-e2e"
     _TOPLEVEL = re.compile(r"PID (\d+), surface ID \d+, top-level window '([^']*)'")
@@ -397,11 +401,26 @@ class WaylandSession(Session):
         return env
 
     def _start_display(self):
-        self.spawn(["weston", "--backend=headless-backend.so", f"--socket={self.SOCKET}", "--idle-time=0",
-                    "--debug"], "weston")
+        self._start_x_server()
+        self.spawn(["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
+                    "--idle-time=0", "--debug"], "weston")
         socket = os.path.join(self.runtime, self.SOCKET)
         wait_for(lambda: os.path.exists(socket), WINDOW_TIMEOUT, "the Wayland compositor")
+        self.x_display = self.env.pop("DISPLAY")
         self.env["WAYLAND_DISPLAY"] = self.SOCKET
+        # The X server's keyboard goes to weston's window.
+        self.compositor_window = int(wait_for(
+            lambda: self._xdotool("search", "--onlyvisible", "--class", "^Weston Compositor$", check=False).split(),
+            WINDOW_TIMEOUT, "the compositor's window")[0])
+        super().focus(self.compositor_window)
+
+    def _xdotool(self, *arguments, check=True):
+        saved = self.env
+        self.env = {**saved, "DISPLAY": self.x_display}
+        try:
+            return super()._xdotool(*arguments, check=check)
+        finally:
+            self.env = saved
 
     def toplevels(self):
         """(process id, title) of each top-level window the compositor shows."""
@@ -416,6 +435,16 @@ class WaylandSession(Session):
 
     def window_name(self, window):
         return window
+
+    def focus(self, window):
+        """The keyboard goes to the window weston activated last; the X server's focus stays on
+        weston's window."""
+        super().focus(self.compositor_window)
+
+    def screenshot(self, path, window=None):
+        """What weston shows (it draws into its X window)."""
+        subprocess.run(["import", "-window", str(self.compositor_window), path],
+                       env={**self.env, "DISPLAY": self.x_display}, check=True, timeout=60)
 
 
 def log_holds(lines, message):

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""The program on a Wayland-only desktop: no X server, no DISPLAY, no tray; Qt chooses its Wayland
-platform by itself. What needs X (the desktop's idle time, which program reads the clipboard)
-steps aside; the program starts, shows its login and keeps it on screen. Each case runs the real
-program on its own headless Wayland compositor (see kestrova_e2e.WaylandSession)."""
+"""The program on a Wayland-only desktop: no DISPLAY, no tray; Qt chooses its Wayland platform by
+itself. What needs X (the desktop's idle time, which program reads the clipboard) steps aside: the
+program starts, shows its login and keeps it on screen, logs in from the keyboard and locks after
+a time without input to it. Each case runs the real program on its own Wayland compositor (see
+kestrova_e2e.WaylandSession)."""
 
 import os
 import signal
@@ -15,6 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from kestrova_e2e import EXIT_TIMEOUT, WINDOW_TIMEOUT, SessionTestCase, wait_for  # noqa: E402
 
 LOGIN = "Kestrova"
+MAIN_WINDOW = "Kestrova Dozi"
+STARTED = "BEGIN: Kestrova is successfully starded "
 PASSPHRASE = "harbour7light"
 # With a tray, the untouched start-up login goes there after 5 s; this is past that.
 PAST_THE_TRAY_DELAY = 8.0
@@ -76,6 +79,31 @@ class WaylandTest(SessionTestCase):
         self.assertEqual(self.windows_of(session, first), [LOGIN])
         self.assertEqual(self.windows_of(session, second), [])
         self.end(session, first)
+
+    def test_login_from_the_keyboard_and_lock_after_a_time_without_input(self):
+        # The desktop's idle time comes from X; here only input to the program counts. One second
+        # without it locks the program at the next inactivity check (every 10 s).
+        session = self.wayland_session(options={"InactivityTimer": 1})
+        program = self.start_on_a_repository(session)
+        self.wait_login(session, program)
+        repository = os.path.join(session.data, "Family.kvf")
+
+        session.type_text(LOGIN, PASSPHRASE)
+        session.key(LOGIN, "Return")
+        wait_for(lambda: self.windows_of(session, program) == [MAIN_WINDOW], WINDOW_TIMEOUT,
+                 "the main window alone")
+        self.assertLogHolds(session, repository, PASSPHRASE, STARTED)
+
+        self.assertLogHolds(session, repository, PASSPHRASE, "Repository Locked", timeout=40)
+        # Without a tray the locked window is minimised; the compositor does not tell a client
+        # that it is minimised, so Qt takes its next configure for a return from the task bar and
+        # the program asks for the passphrase at once. Typing it unlocks.
+        wait_for(lambda: LOGIN in self.windows_of(session, program), WINDOW_TIMEOUT, "the unlock login")
+        session.type_text(LOGIN, PASSPHRASE)
+        session.key(LOGIN, "Return")
+        wait_for(lambda: self.windows_of(session, program) == [MAIN_WINDOW], WINDOW_TIMEOUT,
+                 "the unlocked main window alone")
+        self.end(session, program)
 
 
 if __name__ == "__main__":
