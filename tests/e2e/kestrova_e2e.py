@@ -201,8 +201,12 @@ class Session:
 
     # --- the screen ---------------------------------------------------------------------------
 
+    def _x_environment(self):
+        """The environment of the X tools (xdotool, import): the one of the session's programs."""
+        return self.env
+
     def _xdotool(self, *arguments, check=True):
-        result = subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True, timeout=30)
+        result = subprocess.run(["xdotool", *arguments], env=self._x_environment(), capture_output=True, timeout=30)
         if check and result.returncode != 0:
             raise AssertionError(f"xdotool {' '.join(arguments)}: {result.stderr.decode(errors='replace')}")
         return result.stdout.decode(errors="replace")
@@ -267,7 +271,7 @@ class Session:
 
     def screenshot(self, path, window=None):
         target = str(window) if window else "root"
-        subprocess.run(["import", "-window", target, path], env=self.env, check=True, timeout=60)
+        subprocess.run(["import", "-window", target, path], env=self._x_environment(), check=True, timeout=60)
 
     # --- end ----------------------------------------------------------------------------------
 
@@ -414,13 +418,9 @@ class WaylandSession(Session):
             WINDOW_TIMEOUT, "the compositor's window")[0])
         super().focus(self.compositor_window)
 
-    def _xdotool(self, *arguments, check=True):
-        saved = self.env
-        self.env = {**saved, "DISPLAY": self.x_display}
-        try:
-            return super()._xdotool(*arguments, check=check)
-        finally:
-            self.env = saved
+    def _x_environment(self):
+        # The programs have no DISPLAY; the X server is weston's.
+        return {**self.env, "DISPLAY": self.x_display}
 
     def toplevels(self):
         """(process id, title) of each top-level window the compositor shows."""
@@ -430,7 +430,8 @@ class WaylandSession(Session):
 
     def windows(self, name_pattern, visible=True):
         """The titles of the shown top-level windows that match name_pattern (a Wayland client
-        has no window ids; the compositor lists only the windows on screen)."""
+        has no window ids; the compositor lists only the windows on screen). A screenshot of the
+        X server shows what weston shows."""
         return [title for _, title in self.toplevels() if re.search(name_pattern, title)]
 
     def window_name(self, window):
@@ -440,11 +441,6 @@ class WaylandSession(Session):
         """The keyboard goes to the window weston activated last; the X server's focus stays on
         weston's window."""
         super().focus(self.compositor_window)
-
-    def screenshot(self, path, window=None):
-        """What weston shows (it draws into its X window)."""
-        subprocess.run(["import", "-window", str(self.compositor_window), path],
-                       env={**self.env, "DISPLAY": self.x_display}, check=True, timeout=60)
 
 
 def log_holds(lines, message):

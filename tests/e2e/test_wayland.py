@@ -95,9 +95,9 @@ class WaylandTest(SessionTestCase):
         self.assertLogHolds(session, repository, PASSPHRASE, STARTED)
 
         self.assertLogHolds(session, repository, PASSPHRASE, "Repository Locked", timeout=40)
-        # Without a tray the locked window is minimised; the compositor does not tell a client
-        # that it is minimised, so Qt takes its next configure for a return from the task bar and
-        # the program asks for the passphrase at once. Typing it unlocks.
+        # Without a tray the locked window is minimised. Wayland does not tell a program that its
+        # window is minimised, so Qt takes the compositor's next word on the window for a return
+        # from the task bar, and the program asks for the passphrase at once. Typing it unlocks.
         wait_for(lambda: LOGIN in self.windows_of(session, program), WINDOW_TIMEOUT, "the unlock login")
         session.type_text(LOGIN, PASSPHRASE)
         session.key(LOGIN, "Return")
