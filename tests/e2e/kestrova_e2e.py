@@ -71,7 +71,7 @@ class Session:
         try:
             self._make_folders(italian, options)
             self.env = self._environment()
-            self._start_x_server()
+            self._start_display()
             if tray:
                 self._start_tray()
         except BaseException:
@@ -126,6 +126,9 @@ class Session:
                                        preexec_fn=_die_with_parent, **kwargs)
         self._processes.append(process)
         return process
+
+    def _start_display(self):
+        self._start_x_server()
 
     def _start_x_server(self):
         # Xvfb chooses a free display number and writes it to the pipe once it accepts clients.
@@ -198,8 +201,12 @@ class Session:
 
     # --- the screen ---------------------------------------------------------------------------
 
+    def _x_environment(self):
+        """The environment of the X tools (xdotool, import): the one of the session's programs."""
+        return self.env
+
     def _xdotool(self, *arguments, check=True):
-        result = subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True, timeout=30)
+        result = subprocess.run(["xdotool", *arguments], env=self._x_environment(), capture_output=True, timeout=30)
         if check and result.returncode != 0:
             raise AssertionError(f"xdotool {' '.join(arguments)}: {result.stderr.decode(errors='replace')}")
         return result.stdout.decode(errors="replace")
@@ -264,7 +271,7 @@ class Session:
 
     def screenshot(self, path, window=None):
         target = str(window) if window else "root"
-        subprocess.run(["import", "-window", target, path], env=self.env, check=True, timeout=60)
+        subprocess.run(["import", "-window", target, path], env=self._x_environment(), check=True, timeout=60)
 
     # --- end ----------------------------------------------------------------------------------
 
@@ -343,6 +350,11 @@ class SessionTestCase(unittest.TestCase):
         self._sessions.append(session)
         return session
 
+    def wayland_session(self, **arguments):
+        session = WaylandSession(**arguments)
+        self._sessions.append(session)
+        return session
+
     def tearDown(self):
         result = self._outcome.result if self._outcome is not None else None
         failed = result is not None and any(test is self for test, _ in result.failures + result.errors)
@@ -366,6 +378,69 @@ class SessionTestCase(unittest.TestCase):
         """Waits until the repository's event log holds a line "[time stamp] " + message."""
         wait_for(lambda: log_holds(session.event_log(repository, passphrase), message),
                  timeout, f"the event-log line {message!r}")
+
+
+class WaylandSession(Session):
+    """A user of a Wayland-only desktop: a Wayland compositor (weston), no DISPLAY, no
+    QT_QPA_PLATFORM (Qt chooses its platform itself) and no tray.
+
+    weston draws into a window of the session's private X server, which gives it a seat: the
+    keyboard of that X server (xdotool) is the seat's keyboard, and weston hands the keys to the
+    Wayland window it has activated, the newest. (weston's headless backend has no seat, and Qt's
+    Wayland text input crashes on a compositor without one as soon as a line edit draws its
+    cursor; a desktop always has a seat.) The program itself gets no DISPLAY. weston runs with its
+    debugging interface, which lists the windows on screen (its scene graph) with the process that
+    shows them. weston accepts root when XDG_RUNTIME_DIR is a folder of its user with mode 0700,
+    as the session's runtime folder is."""
+
+    SOCKET = "kestrova-e2e"
+    _TOPLEVEL = re.compile(r"PID (\d+), surface ID \d+, top-level window '([^']*)'")
+
+    def __init__(self, **arguments):
+        super().__init__(tray=False, **arguments)
+
+    def _environment(self):
+        env = super()._environment()
+        env.pop("QT_QPA_PLATFORM")
+        return env
+
+    def _start_display(self):
+        self._start_x_server()
+        self.spawn(["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
+                    "--idle-time=0", "--debug"], "weston")
+        socket = os.path.join(self.runtime, self.SOCKET)
+        wait_for(lambda: os.path.exists(socket), WINDOW_TIMEOUT, "the Wayland compositor")
+        self.x_display = self.env.pop("DISPLAY")
+        self.env["WAYLAND_DISPLAY"] = self.SOCKET
+        # The X server's keyboard goes to weston's window.
+        self.compositor_window = int(wait_for(
+            lambda: self._xdotool("search", "--onlyvisible", "--class", "^Weston Compositor$", check=False).split(),
+            WINDOW_TIMEOUT, "the compositor's window")[0])
+        super().focus(self.compositor_window)
+
+    def _x_environment(self):
+        # The programs have no DISPLAY; the X server is weston's.
+        return {**self.env, "DISPLAY": self.x_display}
+
+    def toplevels(self):
+        """(process id, title) of each top-level window the compositor shows."""
+        result = subprocess.run(["weston-debug", "scene-graph"], env=self.env, capture_output=True, timeout=30)
+        text = result.stdout.decode(errors="replace")
+        return [(int(pid), title) for pid, title in self._TOPLEVEL.findall(text)]
+
+    def windows(self, name_pattern, visible=True):
+        """The titles of the shown top-level windows that match name_pattern (a Wayland client
+        has no window ids; the compositor lists only the windows on screen). A screenshot of the
+        X server shows what weston shows."""
+        return [title for _, title in self.toplevels() if re.search(name_pattern, title)]
+
+    def window_name(self, window):
+        return window
+
+    def focus(self, window):
+        """The keyboard goes to the window weston activated last; the X server's focus stays on
+        weston's window."""
+        super().focus(self.compositor_window)
 
 
 def log_holds(lines, message):
