@@ -1,6 +1,10 @@
-// Saving and loading repositories of growing size, with the bare decryption of the same file as
-// the baseline a load is measured against, and the window's save in its writer's turn (lock,
-// check of the file on disk, save, the file remembered) against the bare save.
+// Saving and loading repositories of growing size in the three forms, with the bare decryption of
+// the same file as the baseline a load is measured against, and the window's save in its writer's
+// turn (lock, check of the file on disk, save, the file remembered) against the bare save.
+//
+// The sealed form's key derivation costs the same whatever the size, so here it runs at the
+// smallest cost, and BM_KeyDerivation times the standard one on its own: a real save or load of
+// the sealed form costs the figure here plus one key derivation.
 
 #include "repository/Encrypt.h"
 #include "repository/KnownFileState.h"
@@ -17,12 +21,15 @@
 using kestrova::Cipher;
 using kestrova::cipherFromStored;
 using kestrova::Encrypt;
+using kestrova::KeyDerivationCost;
 using kestrova::storedNumber;
 using kestrova::PasswordMap;
 
 namespace {
 
 const std::string Passphrase = "benchmark passphrase";
+// The smallest cost libsodium allows: what remains of a sealed save or load is its own work.
+constexpr KeyDerivationCost SmallCost{1, 8192};
 
 std::string folder()
 {
@@ -39,6 +46,7 @@ std::string folder()
 PasswordMap makeRepository(const std::string& path, int type, int count)
 {
     PasswordMap map(path, cipherFromStored(type));
+    map.setKeyDerivationCost(SmallCost);
     map.setPassphrase(Passphrase);
     std::string tree;
     for (int i = 0; i < count; ++i) {
@@ -118,10 +126,18 @@ void BM_DecryptOnly(benchmark::State& state)
         benchmark::DoNotOptimize(Encrypt(path, cipherFromStored(type)).decryptFromFile(Passphrase));
 }
 
+// One key derivation of the sealed form at the standard cost, as every sealed save and load runs.
+void BM_KeyDerivation(benchmark::State& state)
+{
+    const std::string file = kestrova::XChaChaForm::seal(Passphrase, "", KeyDerivationCost::standard());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kestrova::XChaChaForm::open(Passphrase, file));
+}
+
 void sizesAndCiphers(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames({"apps", "aes"});
-    for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes})
+    benchmark->ArgNames({"apps", "cipher"});
+    for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes, Cipher::XChaCha})
         for (int count : {1000, 10000, 100000})
             benchmark->Args({count, storedNumber(cipher)});
     benchmark->Unit(benchmark::kMillisecond);
@@ -133,3 +149,4 @@ BENCHMARK(BM_Save)->Apply(sizesAndCiphers);
 BENCHMARK(BM_SaveInWritersTurn)->Apply(sizesAndCiphers);
 BENCHMARK(BM_Load)->Apply(sizesAndCiphers);
 BENCHMARK(BM_DecryptOnly)->Apply(sizesAndCiphers);
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->UseRealTime();
