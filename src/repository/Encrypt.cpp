@@ -72,10 +72,8 @@ std::string Encrypt::decryptBytes(const std::string& passphrase, std::string cip
 {
     switch (formOf(ciphertext)) {
     case Cipher::XChaCha:
-        // A file without the header is not trusted when the sealed form is expected: it may be a
-        // sealed file whose header was damaged, or an older form put in its place.
-        if (!XChaChaForm::recognises(ciphertext))
-            throw DecryptionError("not a sealed file");
+        // Where the sealed form is expected, open refuses a file without its header: it may be a
+        // sealed file whose header was damaged, or a file of a weaker form put in its place.
         return XChaChaForm::open(untilFirstZero(passphrase), ciphertext);
     case Cipher::Aes:
         aesTransform(passphrase, ciphertext);

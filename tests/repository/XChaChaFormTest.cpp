@@ -58,7 +58,7 @@ std::string referenceSeal(const std::string& passphrase, const std::string& plai
                           const XChaChaForm::Salt& salt, const XChaChaForm::Nonce& nonce)
 {
     int status = -1;
-    const std::string file = reference("seal " + hex(passphrase) + " " +
+    const std::string file = reference("seal '" + hex(passphrase) + "' " +
                                            hex({reinterpret_cast<const char*>(salt.data()), salt.size()}) + " " +
                                            hex({reinterpret_cast<const char*>(nonce.data()), nonce.size()}) + " " +
                                            std::to_string(cost.passes) + " " + std::to_string(cost.memoryBytes),
@@ -117,7 +117,7 @@ TEST(XChaChaForm, SavesOpenWithTheReferenceAndDrawAFreshSaltAndNonceEachTime)
         EXPECT_EQ(reference("open " + hex("pass"), file, status), "same text");
         EXPECT_EQ(status, 0);
         EXPECT_EQ(reference("header", file, status), "1 2 2 65536");
-        reference("open " + hex("pass\0ignored"), file, status);
+        reference("open " + hex(std::string("pass\0ignored", 12)), file, status);
         EXPECT_EQ(status, 1);
     }
     EXPECT_NE(first.substr(22, XChaChaForm::SaltSize), second.substr(22, XChaChaForm::SaltSize));
