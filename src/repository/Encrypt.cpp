@@ -100,8 +100,7 @@ bool Encrypt::encryptToFile(const std::string& passphrase, const std::string& pl
     try {
         bytes = encryptToBytes(passphrase, plaintext);
     } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::runtime_error&) {
+        // The sealed form's key derivation found no memory: nothing is written.
         return false;
     }
     return writeFileAtomically(filePath_, bytes);

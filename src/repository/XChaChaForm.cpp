@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <new>
 #include <stdexcept>
 
 namespace kestrova {
@@ -121,7 +122,7 @@ std::string XChaChaForm::seal(std::string_view passphrase, std::string_view plai
 
     const DerivedKey key(passphrase, salt.data(), cost);
     if (!key.derived())
-        throw std::runtime_error("key derivation failed: not enough memory");
+        throw std::bad_alloc();
 
     file.resize(HeaderSize + plaintext.size() + TagSize);
     auto* sealed = reinterpret_cast<unsigned char*>(file.data()) + HeaderSize;

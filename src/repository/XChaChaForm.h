@@ -53,7 +53,8 @@ public:
     // Whether the bytes are a file of this form: they start with its magic.
     static bool recognises(std::string_view bytes) { return bytes.starts_with(Magic); }
 
-    // Seals the plaintext with a fresh random salt and nonce.
+    // Seals the plaintext with a fresh random salt and nonce. Throws std::bad_alloc when the key
+    // derivation cannot get its memory, std::invalid_argument for an unacceptable cost.
     static std::string seal(std::string_view passphrase, std::string_view plaintext, KeyDerivationCost cost);
     // Seals with the given salt and nonce: only for checking the form against known answers.
     static std::string seal(std::string_view passphrase, std::string_view plaintext, KeyDerivationCost cost,

@@ -10,6 +10,7 @@
 #include "tools/gui/CExpiredListDlg.h"
 #include "tools/gui/CFinderDlg.h"
 #include "tools/gui/ListAppDlg.h"
+#include "settings/gui/COptionsEncryption.h"
 #include "settings/gui/COptionsPropSheet.h"
 #include "settings/gui/COptionsSecurity.h"
 #include "settings/CIni.h"
