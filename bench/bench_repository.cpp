@@ -1,7 +1,11 @@
-// Saving and loading repositories of growing size, with the bare decryption of the same file as
-// the baseline a load is measured against, the window's save in its writer's turn (lock,
-// check of the file on disk, save, the file remembered) against the bare save, and the command
-// line's listing of the names (login, load and the printed list).
+// Saving and loading repositories of growing size in the three forms, with the bare decryption of
+// the same file as the baseline a load is measured against, the window's save in its writer's
+// turn (lock, check of the file on disk, save, the file remembered) against the bare save, and the
+// command line's listing of the names (login, load and the printed list).
+//
+// The sealed form's key derivation costs the same whatever the size, so here it runs at the
+// smallest cost, and BM_KeyDerivation times the standard one on its own: a real save or load of
+// the sealed form costs the figure here plus one key derivation.
 
 #include "BenchRepository.h"
 #include "cli/Cli.h"
@@ -21,12 +25,15 @@
 using kestrova::Cipher;
 using kestrova::cipherFromStored;
 using kestrova::Encrypt;
+using kestrova::KeyDerivationCost;
 using kestrova::storedNumber;
 using kestrova::PasswordMap;
 
 namespace {
 
 const std::string Passphrase = "benchmark passphrase";
+// The smallest cost libsodium allows: what remains of a sealed save or load is its own work.
+constexpr KeyDerivationCost SmallCost{1, 8192};
 
 std::string folder()
 {
@@ -42,7 +49,9 @@ std::string folder()
 
 PasswordMap makeRepository(const std::string& path, int type, int count)
 {
-    return kestrova::bench::makeRepository(path, cipherFromStored(type), Passphrase, count);
+    PasswordMap map = kestrova::bench::makeRepository(path, cipherFromStored(type), Passphrase, count);
+    map.setKeyDerivationCost(SmallCost);
+    return map;
 }
 
 // The repository file for a size and cipher, written once.
@@ -109,7 +118,7 @@ void BM_DecryptOnly(benchmark::State& state)
         benchmark::DoNotOptimize(Encrypt(path, cipherFromStored(type)).decryptFromFile(Passphrase));
 }
 
-// `kestrova-cli --cipher aes|tripledes ls FILE` in this process, its output thrown away.
+// `kestrova-cli --cipher aes|tripledes|xchacha ls FILE` in this process, its output thrown away.
 void BM_ListApplications(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -118,7 +127,8 @@ void BM_ListApplications(benchmark::State& state)
     kestrova::SettingsLocations locations;
     locations.programFolder = folder();
     locations.configFolder = folder();
-    const std::string cipher = cipherFromStored(type) == Cipher::Aes ? "aes" : "tripledes";
+    const Cipher stored = cipherFromStored(type);
+    const std::string cipher = stored == Cipher::Aes ? "aes" : stored == Cipher::XChaCha ? "xchacha" : "tripledes";
     std::ostream discard(nullptr);
     std::ostringstream err;
     for (auto _ : state) {
@@ -128,10 +138,18 @@ void BM_ListApplications(benchmark::State& state)
     }
 }
 
+// One key derivation of the sealed form at the standard cost, as every sealed save and load runs.
+void BM_KeyDerivation(benchmark::State& state)
+{
+    const std::string file = kestrova::XChaChaForm::seal(Passphrase, "", KeyDerivationCost::standard());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kestrova::XChaChaForm::open(Passphrase, file));
+}
+
 void sizesAndCiphers(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames({"apps", "aes"});
-    for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes})
+    benchmark->ArgNames({"apps", "cipher"});
+    for (Cipher cipher : {Cipher::TripleDes, Cipher::Aes, Cipher::XChaCha})
         for (int count : {1000, 10000, 100000})
             benchmark->Args({count, storedNumber(cipher)});
     benchmark->Unit(benchmark::kMillisecond);
@@ -144,3 +162,4 @@ BENCHMARK(BM_SaveInWritersTurn)->Apply(sizesAndCiphers);
 BENCHMARK(BM_Load)->Apply(sizesAndCiphers);
 BENCHMARK(BM_DecryptOnly)->Apply(sizesAndCiphers);
 BENCHMARK(BM_ListApplications)->Apply(sizesAndCiphers);
+BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,12 +17,13 @@ constexpr const char* Program = "kestrova-cli";
 std::string usageText()
 {
     std::string text = std::string("usage: ") + Program +
-                       " [--cipher aes|tripledes] [--passkey FILE.pkf] COMMAND REPOSITORY [ARGUMENTS]\n"
+                       " [--cipher xchacha|aes|tripledes] [--passkey FILE.pkf] COMMAND REPOSITORY [ARGUMENTS]\n"
                        "       " + Program + " --help | --version\n"
                        "The passphrase is read from the first line of standard input (an empty line: none).\n"
                        "A password given as '-' (--password, --extra, strength) is read from the next line\n"
                        "(--password before --extra), so that it does not show in the process list.\n"
-                       "The cipher defaults to the EncryptionType setting.\n"
+                       "The cipher defaults to the EncryptionType setting; xchacha (XChaCha20-Poly1305 with\n"
+                       "Argon2id) is recommended, and a file in that form is read as such whatever the cipher.\n"
                        "Commands:\n";
     for (const Command& command : allCommands())
         text += "  " + command.name + (command.usage.empty() ? "" : " " + command.usage) + "\n";
@@ -99,7 +100,9 @@ Cipher parseCipher(const std::string& name)
         return Cipher::Aes;
     if (name == "tripledes")
         return Cipher::TripleDes;
-    throw CliError(UsageError, "unknown cipher '" + name + "' (aes or tripledes)");
+    if (name == "xchacha")
+        return Cipher::XChaCha;
+    throw CliError(UsageError, "unknown cipher '" + name + "' (xchacha, aes or tripledes)");
 }
 
 void StreamReporter::report(const Report& report)

@@ -100,7 +100,8 @@ struct Command {
     std::function<int(Context&)> run;
 };
 
-// The cipher named on the command line: "aes" or "tripledes"; a usage error for any other name.
+// The cipher named on the command line: "xchacha", "aes" or "tripledes"; a usage error for any
+// other name.
 Cipher parseCipher(const std::string& name);
 
 // Every command of the tool, in the order the usage lists them.

@@ -59,7 +59,7 @@ int mergeOtherCopy(Context& context)
 std::vector<Command> mergeCommands()
 {
     return {
-        {"merge", "REPO OTHER [--other-passkey FILE.pkf] [--other-cipher aes|tripledes]", 2, 2,
+        {"merge", "REPO OTHER [--other-passkey FILE.pkf] [--other-cipher xchacha|aes|tripledes]", 2, 2,
          {"--other-passkey", "--other-cipher"}, {}, mergeOtherCopy},
     };
 }

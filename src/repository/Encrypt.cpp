@@ -41,11 +41,21 @@ void aesTransform(const std::string& passphrase, std::string& bytes)
 
 }  // namespace
 
-Encrypt::Encrypt(std::string filePath, Cipher cipher) : filePath_(std::move(filePath)), cipher_(cipher) {}
+Encrypt::Encrypt(std::string filePath, Cipher cipher, KeyDerivationCost cost)
+    : filePath_(std::move(filePath)), cipher_(cipher), cost_(cost)
+{
+}
+
+Cipher Encrypt::formOf(std::string_view ciphertext) const
+{
+    return XChaChaForm::recognises(ciphertext) ? Cipher::XChaCha : cipher_;
+}
 
 std::string Encrypt::encryptToBytes(const std::string& passphrase, const std::string& plaintext) const
 {
     std::string text = untilFirstZero(plaintext);
+    if (cipher_ == Cipher::XChaCha)
+        return XChaChaForm::seal(untilFirstZero(passphrase), text, cost_);
     if (isAes()) {
         aesTransform(passphrase, text);
         return text;
@@ -60,9 +70,16 @@ std::string Encrypt::encryptToBytes(const std::string& passphrase, const std::st
 
 std::string Encrypt::decryptBytes(const std::string& passphrase, std::string ciphertext) const
 {
-    if (isAes()) {
+    switch (formOf(ciphertext)) {
+    case Cipher::XChaCha:
+        // Where the sealed form is expected, open refuses a file without its header: it may be a
+        // sealed file whose header was damaged, or a file of a weaker form put in its place.
+        return XChaChaForm::open(untilFirstZero(passphrase), ciphertext);
+    case Cipher::Aes:
         aesTransform(passphrase, ciphertext);
         return ciphertext;
+    case Cipher::TripleDes:
+        break;
     }
 
     using namespace CryptoPP;
@@ -79,7 +96,14 @@ std::string Encrypt::decryptBytes(const std::string& passphrase, std::string cip
 
 bool Encrypt::encryptToFile(const std::string& passphrase, const std::string& plaintext) const
 {
-    return writeFileAtomically(filePath_, encryptToBytes(passphrase, plaintext));
+    std::string bytes;
+    try {
+        bytes = encryptToBytes(passphrase, plaintext);
+    } catch (const std::bad_alloc&) {
+        // The sealed form's key derivation found no memory: nothing is written.
+        return false;
+    }
+    return writeFileAtomically(filePath_, bytes);
 }
 
 std::string Encrypt::decryptFromFile(const std::string& passphrase) const

@@ -1,6 +1,7 @@
 #include "repository/PasswordMap.h"
 
 #include "repository/Encrypt.h"
+#include "repository/FileIO.h"
 #include "repository/PlaintextParser.h"
 #include "repository/RepositoryFormat.h"
 #include "repository/SecureRandom.h"
@@ -283,7 +284,7 @@ const std::string& PasswordMap::serialise()
 bool PasswordMap::saveTo(const std::string& targetPath)
 {
     const std::string& plaintext = serialise();
-    return Encrypt(targetPath, cipher_).encryptToFile(passphrase_, plaintext);
+    return Encrypt(targetPath, cipher_, keyDerivationCost_).encryptToFile(passphrase_, plaintext);
 }
 
 bool PasswordMap::exportTextModel(const std::string& path)
@@ -296,7 +297,15 @@ bool PasswordMap::exportTextModel(const std::string& path)
 
 LoadResult PasswordMap::load(const std::string& passphrase)
 {
-    return parsePlaintext(Encrypt(filePath_, cipher_).decryptFromFile(passphrase));
+    std::optional<std::string> bytes = readWholeFile(filePath_);
+    if (!bytes)
+        return parsePlaintext("");
+    const Encrypt file(filePath_, cipher_);
+    const Cipher form = file.formOf(*bytes);
+    LoadResult result = parsePlaintext(file.decryptBytes(passphrase, std::move(*bytes)));
+    if (result.isRepository())
+        cipher_ = form;
+    return result;
 }
 
 bool PasswordMap::importTextModel(const std::string& path)

@@ -3,6 +3,7 @@
 #include "repository/ApplicationTable.h"
 #include "repository/Cipher.h"
 #include "repository/GroupTree.h"
+#include "repository/XChaChaForm.h"
 
 #include <functional>
 #include <memory>
@@ -60,6 +61,8 @@ public:
     void setPathAndCipher(std::string filePath, Cipher cipher);
     const std::string& filePath() const { return filePath_; }
     Cipher cipher() const { return cipher_; }
+    // The key derivation cost of saves in the sealed form (XChaCha); the standard one unless set.
+    void setKeyDerivationCost(KeyDerivationCost cost) { keyDerivationCost_ = cost; }
     const std::string& passphrase() const { return passphrase_; }
     void setPassphrase(std::string passphrase) { passphrase_ = std::move(passphrase); }
     const std::string& identifier() const { return identifier_; }
@@ -111,7 +114,8 @@ public:
     bool save() { return saveTo(filePath_); }
     bool saveTo(const std::string& targetPath);
     // Decrypts the repository's file with `passphrase` and reads it. Throws DecryptionError for a
-    // TripleDES file that fails its checks.
+    // TripleDES or sealed file that fails its checks. A repository read from a sealed file keeps
+    // the sealed form (its cipher becomes XChaCha), so that saving it never weakens it unasked.
     LoadResult load(const std::string& passphrase);
 
     // The text model (see TextModel.h) of the repository written to `path`; false when it cannot
@@ -160,6 +164,7 @@ private:
     bool lockFlag_ = false;
     std::string identifier_;
     Cipher cipher_ = Cipher::TripleDes;
+    KeyDerivationCost keyDerivationCost_ = KeyDerivationCost::standard();
 };
 
 // A fresh 15-digit repository identifier drawn from the secure random source.

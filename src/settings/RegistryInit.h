@@ -62,7 +62,7 @@ public:
     bool HideOnEditMode = false;
     std::int32_t InactivityTimer = 0;    // seconds; 0: off
     std::int32_t ForceExplorer = 0;      // open web addresses with the form filler's browser
-    std::int32_t EncryptionType = 0;     // 0 TripleDES, 1 AES
+    std::int32_t EncryptionType = 0;     // 0 TripleDES, 1 AES, 2 XChaCha20-Poly1305 with Argon2id
     bool LockOnDesktopLock = true;       // lock when the desktop locks its screen or suspends
 
     static constexpr std::int32_t NeverLockInTray = 999999999;

@@ -345,10 +345,11 @@ private slots:
     {
         QTest::addColumn<int>("cipher");
         QTest::addColumn<int>("exitCode");
-        // AES gives unreadable bytes; TripleDES fails its integrity check while loading. Both
-        // tell the mismatch before the end.
+        // AES gives unreadable bytes; TripleDES and the sealed form fail their integrity check
+        // while loading. All tell the mismatch before the end.
         QTest::newRow("AES") << 1 << -2;
         QTest::newRow("TripleDES") << 0 << -1;
+        QTest::newRow("XChaCha") << 2 << -1;
     }
 
     void aWrongPassphraseForAnotherRepositoryEndsTheProgram()

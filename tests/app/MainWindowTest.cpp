@@ -546,6 +546,7 @@ private slots:
         QTest::addColumn<QString>("algorithm");
         QTest::newRow("TripleDES") << 0 << "TripleDES (128 bit keys)";
         QTest::newRow("AES") << 1 << "AES (256 bit keys)";
+        QTest::newRow("XChaCha") << 2 << "XChaCha20-Poly1305 with Argon2id (recommended)";
     }
 
     void repositoryInfoDescribesTheRepository()

@@ -10,9 +10,12 @@
 #include "tools/gui/CExpiredListDlg.h"
 #include "tools/gui/CFinderDlg.h"
 #include "tools/gui/ListAppDlg.h"
+#include "settings/gui/COptionsEncryption.h"
 #include "settings/gui/COptionsPropSheet.h"
 #include "settings/gui/COptionsSecurity.h"
 #include "settings/CIni.h"
+#include "repository/FileIO.h"
+#include "repository/XChaChaForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -238,6 +241,67 @@ private slots:
         window.ui().setStatus(QString());
         window.runCommand(command_id::Options);
         QVERIFY(window.ui().status->text().isEmpty());
+    }
+
+    void theEncryptionChoiceTakesEffectAtTheNextSave_data()
+    {
+        QTest::addColumn<int>("older");
+        QTest::addColumn<int>("olderRadio");
+        QTest::newRow("TripleDES") << 0 << 1017;
+        QTest::newRow("AES") << 1 << 1018;
+    }
+
+    // From an older form to the sealed one and back, through the Options sheet of the window and
+    // its Save command.
+    void theEncryptionChoiceTakesEffectAtTheNextSave()
+    {
+        QFETCH(int, older);
+        QFETCH(int, olderRadio);
+        const Cipher olderCipher = kestrova::cipherFromStored(older);
+        ToolWindows f;
+        f.setOption("EncryptionType", older);
+        f.repository = f.makeRepository("Family.kvf", "secret", {Mail, Bank}, {"Mail"}, olderCipher);
+        CVelmoraDlg& window = f.start();
+
+        const auto choose = [&window](int radio) {
+            QTimer::singleShot(0, [radio] {
+                auto* sheet = qobject_cast<kestrova::gui::COptionsPropSheet*>(QApplication::activeModalWidget());
+                if (!sheet)
+                    return;
+                const int page = sheet->pageIndex(&sheet->encryption());
+                sheet->setActivePage(page);
+                kestrova::gui::findControl<QAbstractButton>(sheet->page(page), radio)->click();
+                MainWindowFixture::pressButton(sheet, 1);
+            });
+            window.pressButton(kestrova::app::button_id::Options);
+        };
+        const auto saveNewPassword = [&](const QString& password) {
+            window.form().showEntry(QStringLiteral("Mail"));
+            if (!window.ui().editCheck->isChecked())
+                window.ui().editCheck->click();
+            window.ui().password->setText(password);
+            window.runCommand(command_id::Save);
+        };
+        const auto isSealed = [&f] { return kestrova::XChaChaForm::recognises(kestrova::readWholeFile(f.repository).value_or("")); };
+
+        choose(1019);
+        QCOMPARE(window.ui().status->text(), QStringLiteral("Encryption type is changed.Options saved."));
+        saveNewPassword(QStringLiteral("sealed"));
+        QVERIFY(isSealed());
+        PasswordMap sealed(f.repository, olderCipher);
+        QVERIFY(sealed.load("secret").records("secret"));
+        QCOMPARE(sealed.getApplication("Mail").password, std::string("sealed"));
+        f.dialogs.clear();
+        window.runCommand(command_id::RepositoryInfo);
+        QVERIFY(f.dialogs.shown().back().message.text.endsWith(
+            QStringLiteral("Encryption Algorithm: XChaCha20-Poly1305 with Argon2id (recommended)")));
+
+        choose(olderRadio);
+        saveNewPassword(QStringLiteral("older again"));
+        QVERIFY(!isSealed());
+        PasswordMap reread(f.repository, olderCipher);
+        QVERIFY(reread.load("secret").records("secret"));
+        QCOMPARE(reread.getApplication("Mail").password, std::string("older again"));
     }
 
     void thePassKeyGenerationOpensModally()

@@ -166,7 +166,7 @@ TEST(MergeCommandKeys, OtherCopyOpensWithItsOwnCipherAndPassKey)
     EXPECT_TRUE(PasswordMap(repo, Cipher::TripleDes).load("home").records("home"));
 
     const CliRun help = cli({"--help"}, "");
-    EXPECT_NE(help.out.find("  merge REPO OTHER [--other-passkey FILE.pkf] [--other-cipher aes|tripledes]\n"),
+    EXPECT_NE(help.out.find("  merge REPO OTHER [--other-passkey FILE.pkf] [--other-cipher xchacha|aes|tripledes]\n"),
               std::string::npos)
         << help.out;
 }

@@ -62,6 +62,28 @@ TEST_F(ServiceCommands, CipherComesFromTheSettingsUnlessGiven)
     EXPECT_TRUE(PasswordMap(dir.file("des.kvf"), Cipher::TripleDes).load("secret").records("secret"));
 }
 
+TEST_F(ServiceCommands, TheSealedFormIsChosenByNameOrSettingAndReadWhateverTheCipher)
+{
+    installation.writeIni("EncryptionType=2\r\n");
+    ASSERT_EQ(cli({"create", repo}).exitCode, 0);
+    EXPECT_TRUE(kestrova::XChaChaForm::recognises(readFile(repo)));
+
+    // A sealed file is read by its header, and a change keeps it sealed.
+    EXPECT_EQ(cli({"--cipher", "tripledes", "ls", repo}).exitCode, 0);
+    ASSERT_EQ(cli({"--cipher", "aes", "add", repo, "Mail", "--password", "pw"}).exitCode, 0);
+    EXPECT_TRUE(kestrova::XChaChaForm::recognises(readFile(repo)));
+    EXPECT_EQ(cli({"--cipher", "xchacha", "ls", repo}).out, "Mail\n");
+    EXPECT_EQ(cli({"ls", repo}, "Secret\n").exitCode, 2);
+
+    // Named on the command line; a file of an older form is refused where the sealed one is asked.
+    ASSERT_EQ(cli({"--cipher", "tripledes", "create", dir.file("des.kvf")}).exitCode, 0);
+    EXPECT_EQ(cli({"--cipher", "xchacha", "ls", dir.file("des.kvf")}).exitCode, 2);
+    const CliRun merged = cli({"--cipher", "tripledes", "merge", dir.file("des.kvf"), repo, "--other-cipher", "xchacha"});
+    EXPECT_EQ(merged.exitCode, 0) << merged.err;
+    EXPECT_EQ(cli({"--cipher", "tripledes", "ls", dir.file("des.kvf")}).out, "Mail\n");
+    EXPECT_FALSE(kestrova::XChaChaForm::recognises(readFile(dir.file("des.kvf"))));
+}
+
 TEST_F(ServiceCommands, ChangesAreBackedUpFirstAndLogged)
 {
     const std::string backups = dir.file("backups");

@@ -85,6 +85,32 @@ class StartupTest(SessionTestCase):
         lines = session.event_log(repository, PASSPHRASE)
         self.assertTrue(log_holds(lines, WRONG_PASSPHRASE_LINE), lines)
 
+    def test_a_sealed_repository_opens_whatever_cipher_is_configured(self):
+        # TripleDES is configured; the sealed file is known by its header.
+        session = self.session()
+        repository = session.make_repository("Family.kvf", PASSPHRASE, cipher="xchacha",
+                                             entries=[("Mail", {"username": "ann", "password": "pw1"})])
+        program = self.log_in(session, repository, PASSPHRASE)
+
+        session.wait_window(MAIN_WINDOW)
+        self.assertLogHolds(session, repository, PASSPHRASE, STARTED)
+        self.assertIsNone(program.poll(), "the program ended after a successful login")
+
+    def test_a_damaged_sealed_repository_aborts_with_255(self):
+        # The sealed form checks every byte with the key: one changed bit fails the load as a wrong
+        # passphrase does, even with the right one.
+        session = self.session(options=AES)
+        repository = session.make_repository("Family.kvf", PASSPHRASE, cipher="xchacha")
+        with open(repository, "r+b") as file:
+            file.seek(-1, os.SEEK_END)
+            last = file.read(1)[0]
+            file.seek(-1, os.SEEK_END)
+            file.write(bytes([last ^ 1]))
+
+        status = self.fail_login(session, repository, PASSPHRASE, "Error")
+
+        self.assertEqual(status, 255)  # exit(-1)
+
     def test_new_starts_an_empty_repository_and_asks_for_its_passphrase(self):
         session = self.session()
         repository = session.make_repository("Family.kvf", PASSPHRASE)

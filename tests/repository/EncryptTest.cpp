@@ -130,18 +130,20 @@ TEST(Encrypt, BothFormsAcceptAnEmptyPassphraseAndStopAtZeroBytes)
     }
 }
 
-TEST(Cipher, OnlyTheStoredNumberOneIsAesAndEachCipherStoresItsOwnNumber)
+TEST(Cipher, OneIsAesTwoIsTheSealedFormAndEveryOtherNumberTripleDes)
 {
     const struct {
         std::int32_t stored;
         Cipher cipher;
-    } cases[] = {{0, Cipher::TripleDes}, {1, Cipher::Aes}, {2, Cipher::TripleDes}, {-1, Cipher::TripleDes},
-                 {7, Cipher::TripleDes}};
+    } cases[] = {{0, Cipher::TripleDes}, {1, Cipher::Aes}, {2, Cipher::XChaCha}, {3, Cipher::TripleDes},
+                 {-1, Cipher::TripleDes}, {7, Cipher::TripleDes}};
     for (const auto& c : cases)
         EXPECT_EQ(kestrova::cipherFromStored(c.stored), c.cipher) << c.stored;
 
     EXPECT_EQ(kestrova::storedNumber(Cipher::TripleDes), 0);
     EXPECT_EQ(kestrova::storedNumber(Cipher::Aes), 1);
+    EXPECT_EQ(kestrova::storedNumber(Cipher::XChaCha), 2);
+    EXPECT_EQ(kestrova::cipherName(Cipher::XChaCha), "XChaCha20-Poly1305 with Argon2id (recommended)");
 }
 
 TEST(Encrypt, MissingFilesAndFolders)

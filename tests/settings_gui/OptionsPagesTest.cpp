@@ -622,6 +622,11 @@ private slots:
         QTest::newRow("an unknown type shows as AES") << 7 << 1018 << 0 << 1;
         QTest::newRow("to AES") << 0 << 1017 << 1018 << 1;
         QTest::newRow("to TripleDES") << 1 << 1018 << 1017 << 0;
+        QTest::newRow("XChaCha kept") << 2 << 1019 << 0 << 2;
+        QTest::newRow("TripleDES to XChaCha") << 0 << 1017 << 1019 << 2;
+        QTest::newRow("AES to XChaCha") << 1 << 1018 << 1019 << 2;
+        QTest::newRow("XChaCha to AES") << 2 << 1019 << 1018 << 1;
+        QTest::newRow("XChaCha to TripleDES") << 2 << 1019 << 1017 << 0;
     }
 
     void encryptionPageShowsAndReadsTheCipher()
@@ -632,8 +637,10 @@ private slots:
         COptionsEncryption page;
         page.type = type;
         page.openPage();
-        QVERIFY(findControl<QRadioButton>(&page, selected)->isChecked());
-        QVERIFY(!findControl<QRadioButton>(&page, selected == 1017 ? 1018 : 1017)->isChecked());
+        QCOMPARE(findControl<QRadioButton>(&page, 1019)->text(),
+                 QStringLiteral("XChaCha20-Poly1305 with Argon2id (recommended)"));
+        for (int id : {1017, 1018, 1019})
+            QCOMPARE(findControl<QRadioButton>(&page, id)->isChecked(), id == selected);
         if (clicked)
             button(page, clicked)->click();
         page.readBack();

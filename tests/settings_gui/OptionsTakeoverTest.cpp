@@ -6,7 +6,10 @@
 #include "TemporarySettings.h"
 
 #include "controls/ControlId.h"
+#include "repository/Encrypt.h"
+#include "repository/FileIO.h"
 #include "repository/PasswordMap.h"
+#include "repository/XChaChaForm.h"
 #include "settings/Translation.h"
 #include "settings/gui/COptionsPassKeys.h"
 #include "settings/gui/COptionsPropSheet.h"
@@ -27,6 +30,7 @@
 using kestrova::Cipher;
 using kestrova::PasswordMap;
 using kestrova::RegistryInit;
+using kestrova::XChaChaForm;
 using kestrova::gui::COptionsPropSheet;
 using kestrova::gui::CTreePropSheet;
 using kestrova::gui::findControl;
@@ -236,6 +240,53 @@ private slots:
         QVERIFY(reread.load(Passphrase).records(Passphrase));
         QCOMPARE(reread.identifier(), f.repository.identifier());
         QVERIFY(reread.identifier() != f.identifier);
+    }
+
+    void toTheSealedFormAndBackEachSaveWritesTheChosenForm_data()
+    {
+        QTest::addColumn<int>("older");
+        QTest::addColumn<int>("olderRadio");
+        QTest::newRow("TripleDES") << 0 << 1017;
+        QTest::newRow("AES") << 1 << 1018;
+    }
+
+    void toTheSealedFormAndBackEachSaveWritesTheChosenForm()
+    {
+        QFETCH(int, older);
+        QFETCH(int, olderRadio);
+        const Cipher olderCipher = kestrova::cipherFromStored(older);
+        TakeoverFixture f;
+        const std::string path = f.repository.filePath();
+        f.temp.settings->EncryptionType = older;
+        f.repository.setPathAndCipher(path, olderCipher);
+        f.repository.addApplication("Mail", {"bob", "pw1", "", "", "", ""});
+        QVERIFY(f.repository.save());
+        const auto isSealed = [&path] { return XChaChaForm::recognises(kestrova::readWholeFile(path).value_or("")); };
+        QVERIFY(!isSealed());
+
+        // To the sealed form: the next save writes it, and it opens whatever cipher is configured.
+        f.open();
+        f.click(Encryption, 1019);
+        QVERIFY(f.ok().cipherChanged);
+        QCOMPARE(f.temp.settings->EncryptionType, 2);
+        QVERIFY(f.repository.save());
+        QVERIFY(isSealed());
+        PasswordMap sealed(path, olderCipher);
+        QVERIFY(sealed.load(Passphrase).records(Passphrase));
+        QCOMPARE(sealed.getApplication("Mail").password, std::string("pw1"));
+
+        // And back: the older form again, which the sealed form no longer takes for its own.
+        f.open();
+        f.click(Encryption, olderRadio);
+        QVERIFY(f.ok().cipherChanged);
+        QCOMPARE(f.temp.settings->EncryptionType, older);
+        QVERIFY(f.repository.save());
+        QVERIFY(!isSealed());
+        PasswordMap reread(path, olderCipher);
+        QVERIFY(reread.load(Passphrase).records(Passphrase));
+        QCOMPARE(reread.getApplication("Mail").password, std::string("pw1"));
+        PasswordMap expectingSealed(path, Cipher::XChaCha);
+        QVERIFY_THROWS_EXCEPTION(kestrova::DecryptionError, expectingSealed.load(Passphrase));
     }
 
     void withoutARepositoryTheValuesHoldForTheRunButNothingIsSaved()

@@ -9,7 +9,7 @@ namespace kestrova {
 // Shows a cipher by name in parameterised test names and failure messages.
 inline void PrintTo(Cipher cipher, std::ostream* out)
 {
-    *out << (cipher == Cipher::Aes ? "Aes" : "TripleDes");
+    *out << (cipher == Cipher::Aes ? "Aes" : cipher == Cipher::XChaCha ? "XChaCha" : "TripleDes");
 }
 
 }  // namespace kestrova

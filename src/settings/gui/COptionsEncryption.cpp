@@ -1,6 +1,7 @@
 #include "settings/gui/COptionsEncryption.h"
 
 #include "controls/ControlId.h"
+#include "repository/Cipher.h"
 #include "settings/gui/PageControls.h"
 
 #include <QGroupBox>
@@ -19,6 +20,8 @@ COptionsEncryption::COptionsEncryption(QWidget* parent)
     setControlId(tripleDes_, 1017, QStringLiteral("tripleDes"));
     aes_ = new QRadioButton(QStringLiteral("AES"), group);
     setControlId(aes_, 1018, QStringLiteral("aes"));
+    xchacha_ = new QRadioButton(QStringLiteral("XChaCha20-Poly1305 with Argon2id (recommended)"), group);
+    setControlId(xchacha_, 1019, QStringLiteral("xchacha"));
 
     // The key size stands under each cipher's name, in line with it.
     const auto keySize = [group](const char* text) {
@@ -31,6 +34,8 @@ COptionsEncryption::COptionsEncryption(QWidget* parent)
     column->addWidget(keySize("128-bit keys"));
     column->addWidget(aes_);
     column->addWidget(keySize("256-bit keys"));
+    column->addWidget(xchacha_);
+    column->addWidget(keySize("256-bit keys, a slow passphrase hash and an integrity check"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,12 +45,19 @@ COptionsEncryption::COptionsEncryption(QWidget* parent)
 
 void COptionsEncryption::fillControls()
 {
-    (type == 0 ? tripleDes_ : aes_)->setChecked(true);
+    // An unknown type shows as AES, as it always has.
+    QRadioButton* shown = type == storedNumber(Cipher::TripleDes) ? tripleDes_
+                          : type == storedNumber(Cipher::XChaCha) ? xchacha_
+                                                                  : aes_;
+    shown->setChecked(true);
 }
 
 void COptionsEncryption::readControls()
 {
-    type = tripleDes_->isChecked() ? 0 : 1;
+    const Cipher chosen = tripleDes_->isChecked() ? Cipher::TripleDes
+                          : xchacha_->isChecked() ? Cipher::XChaCha
+                                                  : Cipher::Aes;
+    type = storedNumber(chosen);
 }
 
 }  // namespace kestrova::gui

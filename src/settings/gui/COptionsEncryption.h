@@ -9,7 +9,8 @@ class QRadioButton;
 namespace kestrova::gui {
 
 // The "Encryption" page (219): the cipher of repositories created or saved from now on,
-// TripleDES (1017, type 0) or AES (1018, type 1).
+// TripleDES (1017, type 0), AES (1018, type 1) or the recommended XChaCha20-Poly1305 with Argon2id
+// (1019, type 2).
 class COptionsEncryption : public CTreePropPage {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ protected:
 private:
     QRadioButton* tripleDes_ = nullptr;
     QRadioButton* aes_ = nullptr;
+    QRadioButton* xchacha_ = nullptr;
 };
 
 }  // namespace kestrova::gui
