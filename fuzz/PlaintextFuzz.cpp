@@ -48,9 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     repository.groupTree().writeTreeText();
     repository.findByUrl("example");
 
-    // What is written from the loaded repository reads back as a repository.
+    // What is written from the loaded repository reads back as the same repository.
     PasswordMap written;
     fuzz::expect(written.parsePlaintext(repository.buildPlaintext()).isRepository(),
                  "a written repository reads back");
+    fuzz::expect(written.passphrase() == repository.passphrase() && written.identifier() == repository.identifier() &&
+                     written.lockFlag() == repository.lockFlag(),
+                 "a written header reads back");
+    fuzz::expect(written.names() == repository.names(), "written applications read back");
+    for (const std::string& name : repository.names())
+        fuzz::expect(written.getApplication(name) == repository.getApplication(name), "written values read back");
+    fuzz::expect(written.favourites() == repository.favourites(), "written favourites read back");
+    fuzz::expect(written.treeText() == repository.treeText(), "a written tree reads back");
     return 0;
 }
