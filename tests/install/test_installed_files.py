@@ -107,6 +107,36 @@ class InstalledFilesTest(unittest.TestCase):
                 self.assertEqual(result.stderr.decode(), "")
                 self.assertIn("SYNOPSIS", result.stdout.decode())
 
+    def test_bash_completion_offers_commands_options_values_and_repositories(self):
+        for name in ("Family.kvf", "key.pkf", "notes.txt"):
+            open(os.path.join(self.home.name, name), "w").close()
+        cases = [
+            (["tree-"], "tree-move tree-delete"),
+            (["--c"], "--cipher"),
+            (["--cipher", ""], "aes tripledes"),
+            (["--cipher", "aes", "add", ""], "Family.kvf"),
+            (["add", "Family.kvf", "Mail", "--u"], "--username --url"),
+            (["--passkey", ""], "key.pkf"),
+            (["export", "Family.kvf", "--format", ""], "model csv xml"),
+            (["generate", "--mnemonic", ""], "English Espanol Italiano"),
+            (["generate", "--t"], "--type"),
+        ]
+        script = ['source /usr/share/bash-completion/bash_completion',
+                  f'source {installed("share/bash-completion/completions/kestrova-cli")}']
+        for words, _ in cases:
+            quoted = " ".join(f"'{word}'" for word in ["kestrova-cli", *words])
+            script.append(f'COMP_WORDS=({quoted}); COMP_CWORD={len(words)}; COMP_LINE="${{COMP_WORDS[*]}}"; '
+                          'COMP_POINT=${#COMP_LINE}; COMPREPLY=(); '
+                          '_kestrova_cli kestrova-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"; '
+                          'echo "${COMPREPLY[*]}"')
+        result = run(["bash", "-c", "\n".join(script)], self.env, cwd=self.home.name)
+        self.assertEqual(result.stderr.decode(), "")
+        offered = result.stdout.decode().splitlines()
+        for (words, expected), line in zip(cases, offered):
+            with self.subTest(" ".join(words)):
+                self.assertEqual(sorted(line.split()), sorted(expected.split()))
+        self.assertEqual(len(offered), len(cases))
+
     def test_the_desktop_entry_opens_repositories_with_the_installed_program(self):
         with open(installed("share/applications/kestrova.desktop"), encoding="utf-8") as entry:
             lines = set(entry.read().splitlines())

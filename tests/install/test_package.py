@@ -65,7 +65,7 @@ class PackageTest(unittest.TestCase):
         self.assertFalse([path for path in paths if not path.startswith("/usr/")], "files outside /usr")
 
     def test_lintian_finds_no_error(self):
-        result = subprocess.run(["lintian", "--no-tag-display-limit", self.deb], capture_output=True, timeout=600)
+        result = subprocess.run(["lintian", "--tag-display-limit", "0", self.deb], capture_output=True, timeout=600)
         report = result.stdout.decode(errors="replace") + result.stderr.decode(errors="replace")
         print(report, file=sys.stderr)
         errors = [line for line in report.splitlines() if line.startswith("E:")]
