@@ -17,6 +17,7 @@
 #include "controls/ControlId.h"
 #include "controls/Resources.h"
 #include "controls/StoredText.h"
+#include "platform/ProgramFolder.h"
 #include "repository/AutoBackup.h"
 #include "repository/PasswordMap.h"
 #include "settings/Translation.h"
@@ -128,8 +129,8 @@ void CVelmoraDlg::openUrl()
 
 void CVelmoraDlg::showHelp()
 {
-    const QString manual = QString::fromStdString(settings_.exePath()) + QLatin1Char('/') +
-                           QString::fromLatin1(ManualFileName);
+    const QString manual = QString::fromStdString(platform::companionFolder(settings_.exePath(), ManualFileName)) +
+                           QLatin1Char('/') + QString::fromLatin1(ManualFileName);
     QFile file(manual);
     if (file.open(QIODevice::ReadOnly)) {
         file.close();

@@ -9,11 +9,13 @@
 #include "controls/CColorEdit.h"
 #include "controls/CSerializedTreeCtrl.h"
 #include "controls/StoredText.h"
+#include "platform/ProgramFolder.h"
 #include "platform/RemovableDrives.h"
 #include "platform/VolumeInfo.h"
 #include "repository/PasswordMap.h"
 #include "tools/gui/CExpiredListDlg.h"
 #include "tools/gui/CFinderDlg.h"
+#include "tools/WordList.h"
 #include "tools/gui/CInstallUSB.h"
 
 #include <QCheckBox>
@@ -22,8 +24,10 @@ namespace kestrova::app {
 
 void CVelmoraDlg::createToolWindows()
 {
-    generator_ = new gui::PasswordGeneratorDlg(settings_.exePath(), *this, this);
-    strengthCalculator_ = new gui::CPwdStrengthDlg(settings_.exePath(), *this, this);
+    // The word list is beside the program, or in the data folder of an installed copy.
+    const std::string wordListFolder = platform::companionFolder(settings_.exePath(), WordList::FileName);
+    generator_ = new gui::PasswordGeneratorDlg(wordListFolder, *this, this);
+    strengthCalculator_ = new gui::CPwdStrengthDlg(wordListFolder, *this, this);
     finder_ = new gui::CFinderDlg(*this, reporter_, this);
     finder_->setRepository(repository_.get());
     const auto confirm = [this](const QString& question) {

@@ -5,6 +5,7 @@
 #include "tools/PasswordGenerator.h"
 #include "tools/PasswordStrength.h"
 #include "tools/RepositorySearch.h"
+#include "tools/WordList.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,7 +57,7 @@ int generatePassword(Context& context)
 
     if (options.special && !options.mnemonic && options.specialSet.empty())
         throw CliError(UsageError, "the special character set is empty");
-    const PasswordGenerator generator(context.programFolder());
+    const PasswordGenerator generator(platform::companionFolder(context.programFolder(), WordList::FileName));
     if (options.mnemonic) {
         const auto& languages = PasswordGenerator::Languages;
         if (std::find(languages.begin(), languages.end(), options.language) == languages.end())
@@ -81,7 +82,8 @@ int ratePassword(Context& context)
                                        ? openRepositoryOrFail(context, context.args.value("--repository"))
                                        : PasswordMap();
     const std::string password = context.secretValue(context.args.positional[0], "Password to rate");
-    const StrengthRating rating = PasswordStrength(context.programFolder()).rate(password, repository);
+    const PasswordStrength estimator(platform::companionFolder(context.programFolder(), WordList::FileName));
+    const StrengthRating rating = estimator.rate(password, repository);
     context.out << rating.total << " " << rating.length << " " << rating.staticRules << " " << rating.dictionaries << "\n";
     return Success;
 }

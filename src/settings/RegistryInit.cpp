@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "platform/BrowserLocation.h"
+#include "platform/ProgramFolder.h"
 #include "settings/AutostartEntry.h"
 #include "settings/CIni.h"
 #include "settings/Translation.h"
@@ -139,7 +140,9 @@ std::optional<UserSettingsFile> RegistryInit::openUserSettings() const
     std::error_code error;
     if (std::filesystem::exists(path, error))
         return std::nullopt;  // there but unreadable: the INI file takes over
-    if (folderIsWritable(locations_.programFolder))
+    // An installed copy keeps to the per-user file even where it could write its own folder (run
+    // by root from /usr/bin): settings written there would be every user's.
+    if (!platform::isInstalledProgramFolder(locations_.programFolder) && folderIsWritable(locations_.programFolder))
         return std::nullopt;  // first run of a copy in a folder of its own
     return createUserSettings();
 }

@@ -31,8 +31,9 @@ public:
     // 1. "kestrovaplus.ini" beside the program: the INI file;
     // 2. otherwise the per-user file when it exists (the INI file when it exists but cannot be read);
     // 3. otherwise, on a first run, a program folder that can be written means a copy of its own:
-    //    the INI file (made at the first save); an installed copy, in a folder it cannot write,
-    //    makes the per-user file with the INI defaults and ExePath and then reads it.
+    //    the INI file (made at the first save); an installed copy (its data folder beside its
+    //    programs' folder, or a folder it cannot write) makes the per-user file with the INI
+    //    defaults and ExePath and then reads it.
     void load();
 
     // Writes the autostart entry, then every stored key except ExePath. The per-user file is only

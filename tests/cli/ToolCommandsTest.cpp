@@ -102,6 +102,23 @@ TEST_F(ToolCommands, MnemonicPasswordsComeFromTheWordListBesideTheProgram)
     EXPECT_EQ(exitCode, 1);  // no word that long
 }
 
+TEST_F(ToolCommands, AnInstalledCopyReadsTheWordListInItsDataFolder)
+{
+    // Programs in usr/bin, data files in usr/share/kestrova, as cmake --install lays them out.
+    kestrova::test::CliInstallation installation;
+    installation.locations.programFolder = installation.dir.file("usr/bin");
+    const std::string dataFolder = installation.dir.file("usr/share/kestrova");
+    std::filesystem::create_directories(installation.locations.programFolder);
+    std::filesystem::create_directories(dataFolder);
+    const std::vector<std::string> generate{"generate", "--mnemonic", "English", "--length", "6", "--type", "letters"};
+    EXPECT_EQ(runCliInProcess(generate, "", installation.locations).exitCode, 3);  // no list anywhere
+
+    std::filesystem::copy_file(std::string(KESTROVA_BIN_DIR) + "/pwddict", dataFolder + "/pwddict");
+    const CliRun run = runCliInProcess(generate, "", installation.locations);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(kestrova::utf8::characterCount(run.out), 7u) << run.out;  // the word and its line end
+}
+
 TEST_F(ToolCommands, StrengthPrintsTotalAndScores)
 {
     EXPECT_EQ(runCliInProcess({"strength", "ab"}).out, "0 0 0 0\n");

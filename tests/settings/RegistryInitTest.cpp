@@ -313,6 +313,24 @@ TEST_F(RegistryInitTest, SavingNeverMakesAMissingUserFile)
     EXPECT_FALSE(std::filesystem::exists(iniFile()));
 }
 
+TEST_F(RegistryInitTest, AnInstalledCopyUsesThePerUserFileEvenInAFolderItCanWrite)
+{
+    // Installed under a prefix (as root may run it from /usr/bin): its data folder is beside its
+    // programs' folder, which the process can write.
+    const std::string installedBin = temp.file("usr/bin");
+    std::filesystem::create_directories(installedBin);
+    std::filesystem::create_directories(temp.file("usr/share/kestrova"));
+
+    RegistryInit settings = loaded(installedBin);
+    EXPECT_FALSE(settings.IniMode);
+    EXPECT_EQ(settings.exePath(), installedBin);
+    EXPECT_TRUE(std::filesystem::exists(userFile()));
+    settings.NumBackups = 7;
+    settings.save();
+    EXPECT_FALSE(std::filesystem::exists(installedBin + "/kestrovaplus.ini"));
+    EXPECT_EQ(loaded(installedBin).NumBackups, 7);
+}
+
 TEST_F(RegistryInitTest, TheChoiceOfStoreHoldsForLaterLoads)
 {
     RegistryInit settings(reporter, locationsFor(programFolder));

@@ -1,8 +1,8 @@
 // Installation onto a removable drive, with temporary folders standing for the program's folder
 // and for the drives: the dialog on opening (drives most recent first, the repository box, no
 // drive at all), the files copied with and without the repository and their permissions, a
-// missing source, a drive that cannot be written, Cancel before and during the copy, installing
-// from the drive's own copy, and the messages in Italian.
+// missing source, an installed copy's word list, a drive that cannot be written, Cancel before
+// and during the copy, installing from the drive's own copy, and the messages in Italian.
 #include "controls/ControlId.h"
 #include "repository/Reporter.h"
 #include "settings/Translation.h"
@@ -225,6 +225,24 @@ private slots:
         QCOMPARE(f.installedNames(), QStringList({"family.kvf", "kestrova", "pwddict"}));
         QCOMPARE(f.progress()->maximum(), 9000 + 5000 + 3000);
         QCOMPARE(f.progress()->value(), f.progress()->maximum());
+    }
+
+    void anInstalledCopyTakesItsWordListFromItsDataFolder()
+    {
+        // Programs in usr/bin and the word list in usr/share/kestrova, as an installation has them.
+        InstallFixture f;
+        const QString bin = f.temporary.filePath("usr/bin");
+        const QString data = f.temporary.filePath("usr/share/kestrova");
+        QVERIFY(QDir().mkpath(bin) && QDir().mkpath(data));
+        QVERIFY(QFile::rename(f.program + "/kestrova", bin + "/kestrova"));
+        QVERIFY(QFile::rename(f.program + "/kestrovaplus.ini", bin + "/kestrovaplus.ini"));
+        QVERIFY(QFile::rename(f.program + "/pwddict", data + "/pwddict"));
+        f.open({f.drive}, false, bin);
+        f.install(false);
+
+        QCOMPARE(f.messages(), QStringList{"Kestrova Dozi installed in " + f.drive + " | Kestrova Dozi"});
+        QCOMPARE(f.installedNames(), QStringList({"kestrova", "kestrovaplus.ini", "pwddict"}));
+        QCOMPARE(readFile(f.installed("pwddict")), contents("pwddict", 5000));
     }
 
     void aDriveThatCannotBeWrittenIsReportedAndTheDialogStays()

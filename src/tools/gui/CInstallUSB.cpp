@@ -1,6 +1,7 @@
 #include "tools/gui/CInstallUSB.h"
 
 #include "controls/ControlId.h"
+#include "platform/ProgramFolder.h"
 #include "repository/Reporter.h"
 #include "settings/CIni.h"
 #include "settings/RegistryInit.h"
@@ -52,7 +53,10 @@ std::vector<InstallFile> installFiles(const std::string& sourceFolder, const QSt
         addBesideProgram(nativeHost);
     // The settings file, found in any capitals, goes under the one name the copy looks for.
     files.push_back({pathText(iniFilePath(sourceFolder)), target + QString::fromLatin1(IniFileName), {}});
-    addBesideProgram(QString::fromLatin1(WordList::FileName));
+    // An installed copy keeps its word list in its data folder; the copy gets it beside itself.
+    const QString wordList = QString::fromLatin1(WordList::FileName);
+    files.push_back({pathText(platform::companionFolder(sourceFolder, WordList::FileName)) + '/' + wordList,
+                     target + wordList, {}});
     if (const std::string marker = markerLibraryName(sourceFolder); !marker.empty())
         addBesideProgram(pathText(marker));
     if (!repositoryPath.empty()) {
