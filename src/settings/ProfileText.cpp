@@ -10,12 +10,15 @@ namespace {
 
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// Without the blanks around it. A carriage return counts as a blank: a line that ended in "\r\r\n"
+// keeps one of them after the split, and it must not become part of a name or value (the file is
+// written back with one line end per line, which would drop it and change the value).
 std::string_view trimmed(std::string_view text)
 {
-    const size_t first = text.find_first_not_of(" \t");
+    const size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
         return {};
-    const size_t last = text.find_last_not_of(" \t");
+    const size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
 

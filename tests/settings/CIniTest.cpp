@@ -115,6 +115,19 @@ TEST_F(CIniTest, WritingCreatesTheFileWithTheOptionsSection)
     EXPECT_EQ(ini.GetInt("AskPassphraseTime", 0), -3);
 }
 
+// A file with mixed line ends ("\n" first, then "\r\r\n"): a stray carriage return is no part of a
+// value, so writing another key (the file is written back with one line end) changes no value.
+TEST_F(CIniTest, AStrayCarriageReturnIsNoPartOfAValue)
+{
+    writeFile(path, "; settings\n[Options]\n   FilePath = /home/u/a.kvf\r\r\nNumBackups=4\r\r\n");
+    CIni ini(path);
+    EXPECT_EQ(ini.GetString("FilePath"), "/home/u/a.kvf");
+    ASSERT_TRUE(ini.WriteString("BackupPath", "a = b"));
+    EXPECT_EQ(ini.GetString("FilePath"), "/home/u/a.kvf");
+    EXPECT_EQ(ini.GetInt("NumBackups", 0), 4);
+    EXPECT_EQ(ini.GetString("BackupPath"), "a = b");
+}
+
 TEST_F(CIniTest, WritingKeepsEveryOtherLineAndTheLineEnds)
 {
     writeFile(path,
