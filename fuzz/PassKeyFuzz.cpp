@@ -6,6 +6,7 @@
 #include "platform/VolumeInfo.h"
 #include "repository/Encrypt.h"
 #include "repository/PassKey.h"
+#include "repository/XChaChaForm.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const bool plaintextGiven = data[0] & 1;
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // A PassKey is never written in the sealed repository form, and one key derivation at the
+    // largest cost a sealed header may ask for (4 GiB) is beyond what a fuzz run may take; that
+    // header's refusals are tested on their own.
+    if (!plaintextGiven && XChaChaForm::recognises(bytes))
+        return 0;
     const fuzz::ScratchFolder& scratch = fuzz::ScratchFolder::instance();
     std::string path = scratch.path("key.pkf");
     if (plaintextGiven)
