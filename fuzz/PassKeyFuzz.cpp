@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         path = scratch.write("key.pkf", bytes);
 
     const OneVolume volume;
-    const std::string material = PassKey(volume).readPassKey(path);
+    const SecureBuffer material = PassKey(volume).readPassKey(path);
     const PassKeyMaterial split = PassKeyMaterial::split(material);
     fuzz::expect(split.key.size() <= material.size() && split.identifier.size() <= material.size(),
                  "the parts of a PassKey lie within it");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UserDialogs.h"
+#include "repository/SecureBuffer.h"
 
 #include <QDialog>
 
@@ -22,10 +23,10 @@ class SoftKeyboardHost {
 public:
     virtual ~SoftKeyboardHost() = default;
     // The passphrase of the open repository ("" for a new repository without one).
-    virtual std::string repositoryPassphrase() const = 0;
+    virtual SecureBuffer repositoryPassphrase() const = 0;
     // Saves the repository with `passphrase` as its new passphrase (no new-repository question);
     // false when it could not be saved (the window has told the user why).
-    virtual bool saveWithPassphrase(const std::string& passphrase) = 0;
+    virtual bool saveWithPassphrase(std::string_view passphrase) = 0;
     // The strength calculator window, showing the strength of `password`.
     virtual void showStrengthFor(const std::string& password) = 0;
     virtual void hideStrength() = 0;

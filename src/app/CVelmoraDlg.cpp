@@ -232,33 +232,32 @@ void CVelmoraDlg::refillFavourites(const std::vector<std::string>& names)
 
 // --- Saving with a passphrase ----------------------------------------------------------------
 
-std::string CVelmoraDlg::repositoryPassphrase() const
+SecureBuffer CVelmoraDlg::repositoryPassphrase() const
 {
-    return repository_ ? repository_->passphrase() : std::string();
+    return repository_ ? SecureBuffer(repository_->passphrase()) : SecureBuffer();
 }
 
-bool CVelmoraDlg::saveWithPassphrase(const std::string& passphrase)
+bool CVelmoraDlg::saveWithPassphrase(std::string_view passphrase)
 {
     return saveRepositoryWithPassphrase(passphrase, false);
 }
 
-bool CVelmoraDlg::saveRepositoryWithPassphrase(const std::string& passphrase, bool askForNewRepository)
+bool CVelmoraDlg::saveRepositoryWithPassphrase(std::string_view passphrase, bool askForNewRepository)
 {
     if (!repository_)
         return false;
     // A passphrase that never reached the file is not kept: the one on disk still opens it.
-    std::string previous = repository_->passphrase();
+    const SecureBuffer previous(repository_->passphrase());
     repository_->setPassphrase(passphrase);
     const bool saved = saveRepositoryAsAsked(askForNewRepository);
     if (!saved)
         repository_->setPassphrase(previous);
-    std::fill(previous.begin(), previous.end(), '\0');
     return saved;
 }
 
 bool CVelmoraDlg::saveRepositoryAsAsked(bool askForNewRepository)
 {
-    const std::string& passphrase = repository_->passphrase();
+    const std::string_view passphrase = repository_->passphrase();
     if (repository_->filePath().empty()) {
         // A new repository keeps its passphrase; its file is written once it has a name.
         if (!askForNewRepository)

@@ -149,7 +149,7 @@ public:
     // (when `askForNewRepository`) whether to save it and where; otherwise it keeps the
     // passphrase and writes nothing. False when a save failed or was refused; the repository then
     // keeps its previous passphrase, the one its file still opens with.
-    bool saveRepositoryWithPassphrase(const std::string& passphrase, bool askForNewRepository);
+    bool saveRepositoryWithPassphrase(std::string_view passphrase, bool askForNewRepository);
     // A file for a repository that has none: the save chooser, the default-repository question
     // and the repository's event log. False when the user cancelled.
     bool chooseNewRepositoryPath();
@@ -176,8 +176,8 @@ public:
     bool isServingFiller() const { return autoFiller_ && autoFiller_->isServing(); }
 
     // --- SoftKeyboardHost ----------------------------------------------------------------------
-    std::string repositoryPassphrase() const override;
-    bool saveWithPassphrase(const std::string& passphrase) override;
+    SecureBuffer repositoryPassphrase() const override;
+    bool saveWithPassphrase(std::string_view passphrase) override;
     // The strength calculator for a password (also the generator's "Strength").
     void showStrengthFor(const std::string& password) override;
     void hideStrength() override;

@@ -279,7 +279,7 @@ bool CVelmoraDlg::loadAnotherRepository(const std::string& path)
         return false;
 
     auto loaded = std::make_unique<PasswordMap>(path, cipherFromStored(settings_.EncryptionType));
-    const std::string passphrase = loginDialog_->passphrase();
+    const SecureBuffer passphrase(loginDialog_->passphrase());
     loginDialog_->forgetEntered();
     try {
         if (!loaded->load(passphrase).records(passphrase)) {

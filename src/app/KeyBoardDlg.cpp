@@ -33,15 +33,9 @@ const PassKey& systemPassKeyReader()
 }
 
 // A PassKey that cannot be used: readPassKey's error marker, or nothing at all.
-bool isUnusablePassKey(const std::string& material)
+bool isUnusablePassKey(std::string_view material)
 {
     return material.empty() || material == PassKey::ErrorMarker;
-}
-
-void wipe(std::string& text)
-{
-    std::fill(text.begin(), text.end(), '\0');
-    text.clear();
 }
 
 gui::CColorStatic* makeBannerLabel(const QString& text, int id, const QString& role, QWidget* parent)
@@ -74,8 +68,8 @@ KeyBoardDlg::KeyBoardDlg(UserDialogs& dialogs, FileDialogs& files, Purpose purpo
 
 KeyBoardDlg::~KeyBoardDlg()
 {
-    wipe(passphrase_);
-    wipe(passKeyMaterial_);
+    passphrase_.clear();
+    passKeyMaterial_.clear();
     if (loop_)
         loop_->quit();
 }
@@ -183,7 +177,7 @@ void KeyBoardDlg::initialiseRun()
     shownAtFirstAccess_ = firstAccess_;
 
     showPath();
-    wipe(passKeyMaterial_);
+    passKeyMaterial_.clear();
     passKeyLoaded_->hide();
     keys_->resetModes();
     keys_->clearTypedText();
@@ -198,8 +192,8 @@ void KeyBoardDlg::initialiseRun()
 
 void KeyBoardDlg::forgetEntered()
 {
-    wipe(passphrase_);
-    wipe(passKeyMaterial_);
+    passphrase_.clear();
+    passKeyMaterial_.clear();
     keys_->clearTypedText();
 }
 
@@ -237,15 +231,16 @@ void KeyBoardDlg::reject()
 
 void KeyBoardDlg::onOk()
 {
-    wipe(passphrase_);
-    passphrase_ = gui::toStoredText(edit_->realText());
+    passphrase_.clear();
+    std::string typed = gui::toStoredText(edit_->realText());
+    passphrase_ = SecureBuffer::takeFrom(typed);
     keys_->clearTypedText();
     done(ResultOk);
 }
 
 void KeyBoardDlg::onNewOrCancel()
 {
-    wipe(passphrase_);
+    passphrase_.clear();
     keys_->clearTypedText();
     done(ResultNewOrCancel);
 }
@@ -267,7 +262,7 @@ void KeyBoardDlg::onPassKey()
     const auto chosen = files_.openFile(QString::fromLatin1(PassKeyFilter), folderToStartIn(path_), this);
     if (!chosen)
         return;
-    wipe(passKeyMaterial_);
+    passKeyMaterial_.clear();
     passKeyMaterial_ = passKeyReader_->readPassKey(*chosen);
     // A file that gives no usable PassKey (missing, damaged, made for another volume) is not
     // announced as loaded; its material stays as read, so the login refuses it.

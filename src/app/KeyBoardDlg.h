@@ -2,6 +2,7 @@
 
 #include "app/FileDialogs.h"
 #include "app/UserDialogs.h"
+#include "repository/SecureBuffer.h"
 
 #include <QDialog>
 
@@ -61,9 +62,9 @@ public:
     void setRepositoryPath(const std::string& path);
     std::string repositoryPath() const { return path_; }
     // The passphrase entered with OK ("" after "New" / "Cancel"), as stored text (UTF-8).
-    std::string passphrase() const { return passphrase_; }
+    std::string_view passphrase() const { return passphrase_; }
     // What the PassKey file gave (PassKey::readPassKey), "" when none was loaded.
-    std::string passKeyMaterial() const { return passKeyMaterial_; }
+    std::string_view passKeyMaterial() const { return passKeyMaterial_; }
     // Overwrites and forgets what was entered (passphrase, PassKey material, typed text), once the
     // window has used it: the dialog object lives on, the secrets should not.
     void forgetEntered();
@@ -123,8 +124,8 @@ private:
     gui::CColorStatic* passKeyLoaded_ = nullptr;
     gui::CColorStatic* edition_ = nullptr;
 
-    std::string passphrase_;
-    std::string passKeyMaterial_;
+    SecureBuffer passphrase_;
+    SecureBuffer passKeyMaterial_;
     std::string path_;
     bool firstAccess_;
     bool open_ = false;

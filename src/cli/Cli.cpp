@@ -133,10 +133,12 @@ std::string Arguments::value(const std::string& option, const std::string& fallb
     return found == values.end() ? fallback : found->second;
 }
 
-const std::string& Context::passphrase()
+std::string_view Context::passphrase()
 {
-    if (!passphrase_)
-        passphrase_ = readHiddenLine(in, err, "Passphrase").value_or("");
+    if (!passphrase_) {
+        std::string typed = readHiddenLine(in, err, "Passphrase").value_or("");
+        passphrase_ = SecureBuffer::takeFrom(typed);
+    }
     return *passphrase_;
 }
 

@@ -2,6 +2,7 @@
 
 #include "repository/Cipher.h"
 #include "repository/Reporter.h"
+#include "repository/SecureBuffer.h"
 #include "settings/RegistryInit.h"
 #include "settings/SettingsLocations.h"
 #include "settings/Translation.h"
@@ -69,7 +70,7 @@ public:
     StreamReporter reporter;
 
     // The first line of standard input (read once, without echo on a terminal).
-    const std::string& passphrase();
+    std::string_view passphrase();
     // The value of an option that holds a secret. Given as "-", it is the next line of standard
     // input (after the passphrase line when the command has read one), read without echo on a
     // terminal where `prompt` asks for it, so the secret never shows in the process list.
@@ -87,7 +88,7 @@ private:
     SettingsLocations locations_;
     Translation translation_;
     std::unique_ptr<RegistryInit> settings_;
-    std::optional<std::string> passphrase_;
+    std::optional<SecureBuffer> passphrase_;
 };
 
 struct Command {

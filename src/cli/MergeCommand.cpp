@@ -22,7 +22,7 @@ PasswordMap openOtherCopyOrFail(Context& context, const std::string& path, Ciphe
     const Arguments& args = context.args;
     const bool ownPassKey = args.hasValue("--other-passkey");
     const std::optional<std::string> passKeyFile = ownPassKey ? args.value("--other-passkey") : context.passKeyFile;
-    const std::string passKeyMaterial = passKeyFile ? passKeyMaterialOrFail(*passKeyFile) : "";
+    const SecureBuffer passKeyMaterial = passKeyFile ? passKeyMaterialOrFail(*passKeyFile) : SecureBuffer();
 
     LoginResult login = firstAccessLogin(path, cipher, context.passphrase(), passKeyMaterial);
     if (!login.succeeded() && ownPassKey && !context.passphrase().empty())

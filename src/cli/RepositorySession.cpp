@@ -56,7 +56,7 @@ void requireFileForReading(const std::string& path, std::uintmax_t maxBytes)
     throw CliError(FileError, "cannot read " + path);
 }
 
-std::string passKeyMaterialOrFail(const std::string& path)
+SecureBuffer passKeyMaterialOrFail(const std::string& path)
 {
     requireFileForReading(path, MaxPassKeyBytes);
     return PassKey().readPassKey(path);
@@ -65,7 +65,7 @@ std::string passKeyMaterialOrFail(const std::string& path)
 PasswordMap openRepositoryOrFail(Context& context, const std::string& path)
 {
     requireFileForReading(path, MaxRepositoryBytes);
-    const std::string passKeyMaterial = context.passKeyFile ? passKeyMaterialOrFail(*context.passKeyFile) : "";
+    const SecureBuffer passKeyMaterial = context.passKeyFile ? passKeyMaterialOrFail(*context.passKeyFile) : SecureBuffer();
 
     LoginResult login = firstAccessLogin(path, context.repositoryCipher(), context.passphrase(), passKeyMaterial);
     EventLog::instance().openForRepository(path);

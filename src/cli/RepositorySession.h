@@ -27,7 +27,7 @@ constexpr std::uintmax_t MaxPassKeyBytes = std::uintmax_t(1) << 20;
 void requireFileForReading(const std::string& path, std::uintmax_t maxBytes);
 
 // The key material of the PassKey file at `path`; ends the command when the file cannot be read.
-std::string passKeyMaterialOrFail(const std::string& path);
+SecureBuffer passKeyMaterialOrFail(const std::string& path);
 
 // Opens the repository at `path` by the login rules, with the passphrase from standard input and
 // the PassKey of --passkey, and opens its event log. Ends the command with the matching exit code

@@ -26,7 +26,7 @@ void sortKeepingLastOfEachName(std::vector<ApplicationTable::Entry>& entries)
 
 }  // namespace
 
-void ApplicationTable::adopt(std::shared_ptr<const std::string> text, Listing listing)
+void ApplicationTable::adopt(std::shared_ptr<const SecureBuffer> text, Listing listing)
 {
     // Saved files list their applications in table order; only hand-made texts need sorting.
     if (!listing.inNameOrder_)

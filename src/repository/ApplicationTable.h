@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repository/SecureBuffer.h"
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,7 +45,7 @@ public:
 
     // Replaces the whole table by the listed entries, views into `text`; a later entry of a name
     // replaces an earlier one.
-    void adopt(std::shared_ptr<const std::string> text, Listing listing);
+    void adopt(std::shared_ptr<const SecureBuffer> text, Listing listing);
 
     size_t size() const { return size_; }
     bool contains(std::string_view name) const { return find(name).has_value(); }
@@ -63,7 +65,7 @@ public:
 private:
     bool inAdopted(std::string_view name) const;
 
-    std::shared_ptr<const std::string> text_;
+    std::shared_ptr<const SecureBuffer> text_;
     std::vector<Entry> adopted_;
     // Changes since the adopted text: a value, or nothing for an adopted entry that was deleted.
     std::map<std::string, std::optional<std::string>, std::less<>> changes_;

@@ -9,34 +9,39 @@
 #include <crypto++/pwdbased.h>
 #include <crypto++/sha.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestrova {
 
 namespace {
 
-std::string untilFirstZero(const std::string& text)
+// The bytes before the first zero byte.
+std::string_view untilFirstZero(std::string_view text)
 {
-    return std::string(text.c_str());
+    return text.substr(0, std::min(text.find('\0'), text.size()));
 }
 
-// Runs the AES form over `bytes` in place: counter mode encrypts and decrypts alike.
-void aesTransform(const std::string& passphrase, std::string& bytes)
+const CryptoPP::byte* bytesOf(std::string_view text)
+{
+    return reinterpret_cast<const CryptoPP::byte*>(text.data());
+}
+
+// Runs the AES form from `in` to `out` (of the same size): counter mode encrypts and decrypts
+// alike.
+void aesTransform(std::string_view passphrase, const char* in, char* out, size_t size)
 {
     using namespace CryptoPP;
-    const std::string password = untilFirstZero(passphrase);
-    const auto* passwordBytes = reinterpret_cast<const byte*>(password.data());
+    const std::string_view password = untilFirstZero(passphrase);
 
     SecByteBlock material(48);
     PKCS12_PBKDF<SHA1> derivation;
-    derivation.DeriveKey(material, material.size(), 0, passwordBytes, password.size(),
-                         passwordBytes, password.size(), 1000, 0);
+    derivation.DeriveKey(material, material.size(), 0, bytesOf(password), password.size(), bytesOf(password),
+                         password.size(), 1000, 0);
 
     CTR_Mode<AES>::Encryption counterMode;
     counterMode.SetKeyWithIV(material, 32, material + 32, 16);
-
-    auto* data = reinterpret_cast<byte*>(bytes.data());
-    counterMode.ProcessData(data, data, bytes.size());
+    counterMode.ProcessData(reinterpret_cast<byte*>(out), reinterpret_cast<const byte*>(in), size);
 }
 
 }  // namespace
@@ -51,50 +56,58 @@ Cipher Encrypt::formOf(std::string_view ciphertext) const
     return XChaChaForm::recognises(ciphertext) ? Cipher::XChaCha : cipher_;
 }
 
-std::string Encrypt::encryptToBytes(const std::string& passphrase, const std::string& plaintext) const
+std::string Encrypt::encryptToBytes(std::string_view passphrase, std::string_view plaintext) const
 {
-    std::string text = untilFirstZero(plaintext);
+    const std::string_view text = untilFirstZero(plaintext);
+    const std::string_view password = untilFirstZero(passphrase);
     if (cipher_ == Cipher::XChaCha)
-        return XChaChaForm::seal(untilFirstZero(passphrase), text, cost_);
+        return XChaChaForm::seal(password, text, cost_);
+    std::string ciphertext;
     if (isAes()) {
-        aesTransform(passphrase, text);
-        return text;
+        ciphertext.resize(text.size());
+        aesTransform(password, text.data(), ciphertext.data(), text.size());
+        return ciphertext;
     }
 
     using namespace CryptoPP;
-    std::string ciphertext;
-    const std::string password = untilFirstZero(passphrase);
-    StringSource(text, true, new LegacyEncryptorWithMAC(password.c_str(), new StringSink(ciphertext)));
+    StringSource(bytesOf(text), text.size(), true,
+                 new LegacyEncryptorWithMAC(bytesOf(password), password.size(), new StringSink(ciphertext)));
     return ciphertext;
 }
 
-std::string Encrypt::decryptBytes(const std::string& passphrase, std::string ciphertext) const
+SecureBuffer Encrypt::decryptBytes(std::string_view passphrase, std::string_view ciphertext) const
 {
+    const std::string_view password = untilFirstZero(passphrase);
+    SecureBuffer plaintext;
     switch (formOf(ciphertext)) {
     case Cipher::XChaCha:
         // Where the sealed form is expected, open refuses a file without its header: it may be a
         // sealed file whose header was damaged, or a file of a weaker form put in its place.
-        return XChaChaForm::open(untilFirstZero(passphrase), ciphertext);
+        return XChaChaForm::open(password, ciphertext);
     case Cipher::Aes:
-        aesTransform(passphrase, ciphertext);
-        return ciphertext;
+        plaintext.resize(ciphertext.size());
+        aesTransform(password, ciphertext.data(), plaintext.data(), ciphertext.size());
+        return plaintext;
     case Cipher::TripleDes:
         break;
     }
 
+    // The envelope's plaintext is shorter than the envelope: it is written straight into the
+    // secure buffer, never into a growing string.
     using namespace CryptoPP;
-    std::string plaintext;
-    const std::string password = untilFirstZero(passphrase);
+    plaintext.resize(ciphertext.size());
     try {
-        StringSource(ciphertext, true,
-                     new LegacyDecryptorWithMAC(password.c_str(), new StringSink(plaintext)));
+        ArraySink* sink = new ArraySink(reinterpret_cast<byte*>(plaintext.data()), plaintext.size());
+        const StringSource source(bytesOf(ciphertext), ciphertext.size(), true,
+                                  new LegacyDecryptorWithMAC(bytesOf(password), password.size(), sink));
+        plaintext.resize(static_cast<size_t>(sink->TotalPutLength()));
     } catch (const CryptoPP::Exception& error) {
         throw DecryptionError(error.what());
     }
     return plaintext;
 }
 
-bool Encrypt::encryptToFile(const std::string& passphrase, const std::string& plaintext) const
+bool Encrypt::encryptToFile(std::string_view passphrase, std::string_view plaintext) const
 {
     std::string bytes;
     try {
@@ -106,12 +119,12 @@ bool Encrypt::encryptToFile(const std::string& passphrase, const std::string& pl
     return writeFileAtomically(filePath_, bytes);
 }
 
-std::string Encrypt::decryptFromFile(const std::string& passphrase) const
+SecureBuffer Encrypt::decryptFromFile(std::string_view passphrase) const
 {
     auto ciphertext = readWholeFile(filePath_);
     if (!ciphertext)
-        return "";
-    return decryptBytes(passphrase, std::move(*ciphertext));
+        return {};
+    return decryptBytes(passphrase, *ciphertext);
 }
 
 }  // namespace kestrova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repository/Cipher.h"
+#include "repository/SecureBuffer.h"
 #include "repository/XChaChaForm.h"
 
 #include <stdexcept>
@@ -28,6 +29,8 @@ public:
 // that header is read with the cipher, except that the XChaCha cipher refuses it as damaged.
 //
 // Passphrase and plaintext are zero-terminated byte strings: both end at their first zero byte.
+// Decrypted plaintexts are handed over in secure buffers, and no step in between leaves a copy
+// of a plaintext or a passphrase in ordinary memory.
 class Encrypt {
 public:
     // `cost` is the key derivation of the sealed form's saves.
@@ -37,15 +40,15 @@ public:
     // Writes the encrypted plaintext to the file path atomically (owner-only permissions).
     // False when the file cannot be written (or the sealed form's key derivation finds no
     // memory); an existing file then stays as it was.
-    bool encryptToFile(const std::string& passphrase, const std::string& plaintext) const;
+    bool encryptToFile(std::string_view passphrase, std::string_view plaintext) const;
 
-    // The decrypted content of the file; "" when the file cannot be opened.
+    // The decrypted content of the file; empty when the file cannot be opened.
     // Throws DecryptionError when a TripleDES or sealed file fails its checks.
-    std::string decryptFromFile(const std::string& passphrase) const;
+    SecureBuffer decryptFromFile(std::string_view passphrase) const;
 
     // The same transformations on memory, for callers that keep the bytes themselves.
-    std::string encryptToBytes(const std::string& passphrase, const std::string& plaintext) const;
-    std::string decryptBytes(const std::string& passphrase, std::string ciphertext) const;
+    std::string encryptToBytes(std::string_view passphrase, std::string_view plaintext) const;
+    SecureBuffer decryptBytes(std::string_view passphrase, std::string_view ciphertext) const;
 
     // The form that decryptBytes reads these bytes in: XChaCha for a sealed file, else the cipher.
     Cipher formOf(std::string_view ciphertext) const;

@@ -100,7 +100,8 @@ std::string EventLog::readAll()
         const auto ciphertext = readWholeFile(filePath_);
         if (!ciphertext)
             throw DecryptionError("cannot read " + filePath_);
-        return cipher_->decryptBytes(passphrase_, *ciphertext);
+        // The log is shown and searched as ordinary text; its lines name events, not secrets.
+        return std::string(cipher_->decryptBytes(passphrase_, *ciphertext).view());
     } catch (const std::exception&) {
         report(ReadErrorText, ReadErrorCaption);
         return "";

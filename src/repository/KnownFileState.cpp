@@ -44,7 +44,7 @@ std::optional<FileFingerprint> FileFingerprint::of(const std::string& path)
     return fingerprint;
 }
 
-void KnownFileState::remember(const std::string& path, std::shared_ptr<const std::string> content)
+void KnownFileState::remember(const std::string& path, std::shared_ptr<const SecureBuffer> content)
 {
     path_ = path;
     fingerprint_ = FileFingerprint::of(path);

@@ -41,7 +41,7 @@ class KnownFileState {
 public:
     // Remembers the file at `path` as it is now and `content` (the plaintext just loaded from it
     // or saved into it) as the merge base.
-    void remember(const std::string& path, std::shared_ptr<const std::string> content);
+    void remember(const std::string& path, std::shared_ptr<const SecureBuffer> content);
     void forget();
     bool isKnown() const { return fingerprint_.has_value(); }
     const std::string& path() const { return path_; }
@@ -55,7 +55,7 @@ public:
 private:
     std::string path_;
     std::optional<FileFingerprint> fingerprint_;
-    std::shared_ptr<const std::string> content_;
+    std::shared_ptr<const SecureBuffer> content_;
 };
 
 }  // namespace kestrova

@@ -37,8 +37,8 @@ LoginAbort failure()
 
 }  // namespace
 
-LoginResult firstAccessLogin(const std::string& path, Cipher cipher, const std::string& passphrase,
-                             const std::string& passKeyMaterial)
+LoginResult firstAccessLogin(const std::string& path, Cipher cipher, std::string_view passphrase,
+                             std::string_view passKeyMaterial)
 {
     const PassKeyMaterial passKey = PassKeyMaterial::split(passKeyMaterial);
     LoginResult result;

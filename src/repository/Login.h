@@ -25,7 +25,7 @@ struct LoginAbort {
 
 struct LoginResult {
     std::optional<PasswordMap> repository;  // the loaded repository, when the login succeeded
-    std::string storedPassphrase;           // the passphrase recorded in the repository
+    SecureBuffer storedPassphrase;          // the passphrase recorded in the repository
     std::optional<LoginAbort> abort;        // set when the login failed
 
     bool succeeded() const { return !abort; }
@@ -44,8 +44,8 @@ struct LoginResult {
 // is a wrong passphrase.
 // A file that does not load as a repository fails like a wrong key, and an unusable PassKey
 // (readPassKey's error marker) with an empty passphrase is a wrong PassKey.
-LoginResult firstAccessLogin(const std::string& path, Cipher cipher, const std::string& passphrase,
-                             const std::string& passKeyMaterial);
+LoginResult firstAccessLogin(const std::string& path, Cipher cipher, std::string_view passphrase,
+                             std::string_view passKeyMaterial);
 
 // The texts of the login aborts, in English.
 namespace login_text {

@@ -15,48 +15,55 @@ const std::string PassKey::ErrorMarker = "\xE9\xE9\xE9\xE9" "ERROR@@@@@";
 
 PassKey::PassKey(const platform::VolumeInfo& volumes) : volumes_(volumes) {}
 
-std::string PassKey::readPassKey(const std::string& path) const
+SecureBuffer PassKey::readPassKey(const std::string& path) const
 {
+    const SecureBuffer error(ErrorMarker);
     try {
         const auto ciphertext = readWholeFile(path);
         if (!ciphertext)
-            return ErrorMarker;
-        const std::string plaintext = Encrypt(path, Cipher::TripleDes).decryptBytes(Passphrase, *ciphertext);
+            return error;
+        const SecureBuffer decrypted = Encrypt(path, Cipher::TripleDes).decryptBytes(Passphrase, *ciphertext);
+        const std::string_view plaintext = decrypted;
 
-        const std::string start = BindingStart;
-        const std::string serialTag = BindingSerial;
+        const std::string_view start = BindingStart;
+        const std::string_view serialTag = BindingSerial;
         const size_t startAt = plaintext.find(start);
-        if (startAt == std::string::npos)
-            return plaintext;
+        if (startAt == std::string_view::npos)
+            return SecureBuffer(plaintext);
         const size_t serialAt = plaintext.find(serialTag, startAt + start.size());
-        if (serialAt == std::string::npos)
-            return "";
-        const std::string material = plaintext.substr(0, startAt);
-        const std::string boundName = plaintext.substr(startAt + start.size(), serialAt - startAt - start.size());
-        const std::string boundSerial = plaintext.substr(serialAt + serialTag.size());
+        if (serialAt == std::string_view::npos)
+            return {};
+        const std::string_view material = plaintext.substr(0, startAt);
+        const std::string_view boundName = plaintext.substr(startAt + start.size(), serialAt - startAt - start.size());
+        const std::string_view boundSerial = plaintext.substr(serialAt + serialTag.size());
 
         const auto volume = volumes_.volumeOf(path);
         if (!volume || std::to_string(volume->serial) != boundSerial || volume->fileSystemName != boundName)
-            return ErrorMarker;
-        return material;
+            return error;
+        return SecureBuffer(material);
     } catch (const std::exception&) {
-        return ErrorMarker;
+        return error;
     }
 }
 
-PassKeyMaterial PassKeyMaterial::split(const std::string& material)
+PassKeyMaterial PassKeyMaterial::split(std::string_view material)
 {
-    const size_t tag = material.find(PassKey::IdentifierTag);
-    if (tag == std::string::npos)
-        return {material, ""};
-    return {material.substr(0, tag), material.substr(tag + std::string(PassKey::IdentifierTag).size())};
+    const std::string_view tag = PassKey::IdentifierTag;
+    const size_t at = material.find(tag);
+    if (at == std::string_view::npos)
+        return {SecureBuffer(material), ""};
+    return {SecureBuffer(material.substr(0, at)), std::string(material.substr(at + tag.size()))};
 }
 
-std::string passKeyPlaintext(const std::string& key, const std::string& identifier, const platform::VolumeIdentity* volume)
+SecureBuffer passKeyPlaintext(std::string_view key, const std::string& identifier, const platform::VolumeIdentity* volume)
 {
-    std::string plaintext = key + PassKey::IdentifierTag + identifier;
+    SecureBuffer plaintext(key);
+    plaintext.append(PassKey::IdentifierTag).append(identifier);
     if (volume)
-        plaintext += PassKey::BindingStart + volume->fileSystemName + PassKey::BindingSerial + std::to_string(volume->serial);
+        plaintext.append(PassKey::BindingStart)
+            .append(volume->fileSystemName)
+            .append(PassKey::BindingSerial)
+            .append(std::to_string(volume->serial));
     return plaintext;
 }
 
@@ -110,7 +117,7 @@ PassKeyGeneration generatePassKey(PasswordMap& repository, const PassKeyRequest&
         repository.regenerateIdentifier();
     repository.setLockFlag(request.andMode);
 
-    const std::string plaintext = passKeyPlaintext(repository.passphrase(), repository.identifier(),
+    const SecureBuffer plaintext = passKeyPlaintext(repository.passphrase(), repository.identifier(),
                                                    request.hardwareBound ? &result.volume : nullptr);
     if (!Encrypt(request.path, Cipher::TripleDes).encryptToFile(PassKey::Passphrase, plaintext)) {
         restore();

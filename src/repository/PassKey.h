@@ -30,7 +30,7 @@ public:
     // the file is missing, damaged or not encrypted with the PassKey passphrase, and when it is
     // bound to a volume other than the one it is opened from; "" when its binding is cut short.
     // A file that decrypts but is no PassKey gives its whole plaintext. Never throws.
-    std::string readPassKey(const std::string& path) const;
+    SecureBuffer readPassKey(const std::string& path) const;
 
 private:
     const platform::VolumeInfo& volumes_;
@@ -39,14 +39,14 @@ private:
 // A PassKey material split at "***ID:": without the tag the whole material is the key and the
 // identifier is empty.
 struct PassKeyMaterial {
-    std::string key;
+    SecureBuffer key;
     std::string identifier;
 
-    static PassKeyMaterial split(const std::string& material);
+    static PassKeyMaterial split(std::string_view material);
 };
 
 // The plaintext of a PassKey; bound to `volume` when it is given.
-std::string passKeyPlaintext(const std::string& key, const std::string& identifier,
+SecureBuffer passKeyPlaintext(std::string_view key, const std::string& identifier,
                              const platform::VolumeIdentity* volume = nullptr);
 
 // Making a PassKey for the open repository ("Generate a Passkey").

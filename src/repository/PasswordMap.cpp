@@ -17,12 +17,14 @@ namespace {
 
 // The plaintext as the parser takes it: cut at its first zero byte (the envelope hands over a
 // zero-terminated string) and converted from the older format.
-std::string usablePlaintext(std::string plaintext)
+SecureBuffer usablePlaintext(SecureBuffer plaintext)
 {
     const PlaintextExtent extent = measurePlaintext(plaintext);
     plaintext.resize(extent.length);
-    if (extent.legacy)
-        plaintext = convertLegacyPlaintext(plaintext);
+    if (extent.legacy) {
+        std::string converted = convertLegacyPlaintext(plaintext);
+        plaintext = SecureBuffer::takeFrom(converted);
+    }
     return plaintext;
 }
 
@@ -102,12 +104,12 @@ std::string PasswordMap::treeText() const
 
 void PasswordMap::setTreeText(std::string text)
 {
-    auto owner = std::make_shared<const std::string>(std::move(text));
+    auto owner = std::make_shared<const SecureBuffer>(text);
     const std::string_view view = *owner;
     adoptTreeText(std::move(owner), view);
 }
 
-void PasswordMap::adoptTreeText(std::shared_ptr<const std::string> owner, std::string_view text)
+void PasswordMap::adoptTreeText(std::shared_ptr<const SecureBuffer> owner, std::string_view text)
 {
     treeTextOwner_ = std::move(owner);
     treeText_ = text;
@@ -206,22 +208,22 @@ UrlMatch PasswordMap::findFirstUrl(const std::function<bool(std::string_view url
     return match;
 }
 
-void PasswordMap::setLastSerialisation(std::string text)
+void PasswordMap::setLastSerialisation(SecureBuffer text)
 {
-    serialisedText_ = std::make_shared<const std::string>(std::move(text));
+    serialisedText_ = std::make_shared<const SecureBuffer>(std::move(text));
     lastSerialisation_ = *serialisedText_;
 }
 
-std::string PasswordMap::buildPlaintext() const
+SecureBuffer PasswordMap::buildPlaintext() const
 {
-    std::string text;
+    SecureBuffer text;
     buildPlaintext(text, nullptr);
     return text;
 }
 
-void PasswordMap::buildPlaintext(std::string& text, ApplicationTable::Listing* entries) const
+void PasswordMap::buildPlaintext(SecureBuffer& text, ApplicationTable::Listing* entries) const
 {
-    text.clear();
+    text.resize(0);
     const std::string changedTree = treeSource_ == TreeSource::Changed ? tree_.writeTreeText() : std::string();
     const std::string_view tree = treeSource_ == TreeSource::Changed ? std::string_view(changedTree) : treeText_;
     size_t size = 100 + passphrase_.size() + tree.size();
@@ -263,10 +265,10 @@ void PasswordMap::buildPlaintext(std::string& text, ApplicationTable::Listing* e
     }
 }
 
-const std::string& PasswordMap::serialise()
+const SecureBuffer& PasswordMap::serialise()
 {
     // The new plaintext becomes the last serialisation, and the table is folded into it.
-    auto plaintext = std::make_shared<std::string>();
+    auto plaintext = std::make_shared<SecureBuffer>();
     ApplicationTable::Listing entries;
     buildPlaintext(*plaintext, &entries);
     table_.adopt(plaintext, std::move(entries));
@@ -283,7 +285,7 @@ const std::string& PasswordMap::serialise()
 
 bool PasswordMap::saveTo(const std::string& targetPath)
 {
-    const std::string& plaintext = serialise();
+    const SecureBuffer& plaintext = serialise();
     return Encrypt(targetPath, cipher_, keyDerivationCost_).encryptToFile(passphrase_, plaintext);
 }
 
@@ -291,18 +293,18 @@ bool PasswordMap::exportTextModel(const std::string& path)
 {
     if (passphrase_.empty() && path.empty())
         return false;
-    const std::string& plaintext = serialise();
+    const SecureBuffer& plaintext = serialise();
     return writeTextModel(path, filePath_, plaintext);
 }
 
-LoadResult PasswordMap::load(const std::string& passphrase)
+LoadResult PasswordMap::load(std::string_view passphrase)
 {
     std::optional<std::string> bytes = readWholeFile(filePath_);
     if (!bytes)
-        return parsePlaintext("");
+        return parsePlaintext({});
     const Encrypt file(filePath_, cipher_);
     const Cipher form = file.formOf(*bytes);
-    LoadResult result = parsePlaintext(file.decryptBytes(passphrase, std::move(*bytes)));
+    LoadResult result = parsePlaintext(file.decryptBytes(passphrase, *bytes));
     if (result.isRepository())
         cipher_ = form;
     return result;
@@ -317,7 +319,7 @@ bool PasswordMap::importTextModel(const std::string& path)
     if (!serialisation)
         return false;
     // The model becomes the repository as if read from a file holding the same header.
-    std::string plaintext;
+    SecureBuffer plaintext;
     plaintext.append(lockFlag_ ? LockWordOn : LockWordOff).append(identifier_);
     plaintext.append(PassphraseOpen).append(passphrase_).append(*serialisation);
     plaintext = usablePlaintext(std::move(plaintext));
@@ -326,15 +328,15 @@ bool PasswordMap::importTextModel(const std::string& path)
     if (const auto parsed = parseRepositoryPlaintext(plaintext);
         parsed && GroupTree().readTreeText(parsed->treeText) != GroupTree::ReadResult::Ok)
         return false;
-    setLastSerialisation(std::move(*serialisation));
+    setLastSerialisation(SecureBuffer::takeFrom(*serialisation));
     return parsePlaintext(std::move(plaintext)).isRepository();
 }
 
-LoadResult PasswordMap::parsePlaintext(std::string plaintext)
+LoadResult PasswordMap::parsePlaintext(SecureBuffer plaintext)
 {
     plaintext = usablePlaintext(std::move(plaintext));
     // The table and the last serialisation keep views into the plaintext instead of copies.
-    auto shared = std::make_shared<const std::string>(std::move(plaintext));
+    auto shared = std::make_shared<const SecureBuffer>(std::move(plaintext));
     std::optional<ParsedPlaintext> parsed = parseRepositoryPlaintext(*shared);
     if (!parsed)
         return {};

@@ -3,6 +3,7 @@
 #include "repository/ApplicationTable.h"
 #include "repository/Cipher.h"
 #include "repository/GroupTree.h"
+#include "repository/SecureBuffer.h"
 #include "repository/XChaChaForm.h"
 
 #include <functional>
@@ -37,11 +38,11 @@ struct UrlMatch {
 // What loading a repository found: the passphrase recorded in it, or nothing when the plaintext
 // is not a repository (the repository in memory is then left as it was).
 struct LoadResult {
-    std::optional<std::string> storedPassphrase;
+    std::optional<SecureBuffer> storedPassphrase;
 
     bool isRepository() const { return storedPassphrase.has_value(); }
     // A repository that records `passphrase`: what a login checks.
-    bool records(const std::string& passphrase) const { return storedPassphrase == passphrase; }
+    bool records(std::string_view passphrase) const { return storedPassphrase && *storedPassphrase == passphrase; }
 };
 
 // The repository held in memory: the application table (ordered by the names' bytes as unsigned
@@ -49,6 +50,8 @@ struct LoadResult {
 //
 // The repository is the one owner of its group tree and favourites: the windows show them and
 // change them here, and their stored text is written only when the repository is saved.
+//
+// The passphrase and the plaintext the table views are kept in secure buffers (SecureBuffer.h).
 class PasswordMap {
 public:
     // The favourites hold at most this many names: a new application becomes a favourite only
@@ -63,8 +66,8 @@ public:
     Cipher cipher() const { return cipher_; }
     // The key derivation cost of saves in the sealed form (XChaCha); the standard one unless set.
     void setKeyDerivationCost(KeyDerivationCost cost) { keyDerivationCost_ = cost; }
-    const std::string& passphrase() const { return passphrase_; }
-    void setPassphrase(std::string passphrase) { passphrase_ = std::move(passphrase); }
+    std::string_view passphrase() const { return passphrase_; }
+    void setPassphrase(std::string_view passphrase) { passphrase_ = passphrase; }
     const std::string& identifier() const { return identifier_; }
     void regenerateIdentifier();
     bool lockFlag() const { return lockFlag_; }
@@ -90,8 +93,8 @@ public:
     void removeFavourite(const std::string& name);
     std::string_view lastSerialisation() const { return lastSerialisation_; }
     // The whole plaintext last loaded or saved (or built by an export), shared, not copied.
-    std::shared_ptr<const std::string> serialisedText() const { return serialisedText_; }
-    void setLastSerialisation(std::string text);
+    std::shared_ptr<const SecureBuffer> serialisedText() const { return serialisedText_; }
+    void setLastSerialisation(SecureBuffer text);
     int entryCount() const { return static_cast<int>(table_.size()); }
 
     // Applications
@@ -116,7 +119,7 @@ public:
     // Decrypts the repository's file with `passphrase` and reads it. Throws DecryptionError for a
     // TripleDES or sealed file that fails its checks. A repository read from a sealed file keeps
     // the sealed form (its cipher becomes XChaCha), so that saving it never weakens it unasked.
-    LoadResult load(const std::string& passphrase);
+    LoadResult load(std::string_view passphrase);
 
     // The text model (see TextModel.h) of the repository written to `path`; false when it cannot
     // be written or there is neither a path nor a passphrase.
@@ -127,31 +130,31 @@ public:
     bool importTextModel(const std::string& path);
 
     // The plaintext that save writes, built from the current members.
-    std::string buildPlaintext() const;
+    SecureBuffer buildPlaintext() const;
     // Parses a plaintext into the members (nothing changes when it is not a repository).
-    LoadResult parsePlaintext(std::string plaintext);
+    LoadResult parsePlaintext(SecureBuffer plaintext);
 
     static std::string packValues(const ApplicationValues& values);
     static ApplicationValues unpackValues(std::string_view packed);
 
 private:
     // Builds the plaintext, which becomes the last serialisation that the table views.
-    const std::string& serialise();
+    const SecureBuffer& serialise();
     // Builds the plaintext into `text`; `entries` (when given) receives views of each
     // application's name and packed value in it.
-    void buildPlaintext(std::string& text, ApplicationTable::Listing* entries) const;
+    void buildPlaintext(SecureBuffer& text, ApplicationTable::Listing* entries) const;
     // Takes `text`, a view into `owner`, as the stored tree text.
-    void adoptTreeText(std::shared_ptr<const std::string> owner, std::string_view text);
+    void adoptTreeText(std::shared_ptr<const SecureBuffer> owner, std::string_view text);
 
     ApplicationTable table_;
-    std::string passphrase_;
+    SecureBuffer passphrase_;
     std::vector<std::string> favourites_;
     // The stored tree text, read into tree_ on first use; once the tree has been changed, tree_
     // alone holds the truth. tree_ lives as long as the repository, so views may keep its address.
     // The stored text is a view into a text that treeTextOwner_ shares: the plaintext it was loaded
     // from or saved into (so that a large tree is not copied), or a text set on its own.
     enum class TreeSource { StoredText, ReadFromText, Changed };
-    std::shared_ptr<const std::string> treeTextOwner_;
+    std::shared_ptr<const SecureBuffer> treeTextOwner_;
     std::string_view treeText_;
     mutable GroupTree tree_;
     mutable TreeSource treeSource_ = TreeSource::StoredText;
@@ -159,7 +162,7 @@ private:
     std::string filePath_;
     // The last serialisation is a view into a text shared with the table, which views the same
     // plaintext for its applications.
-    std::shared_ptr<const std::string> serialisedText_;
+    std::shared_ptr<const SecureBuffer> serialisedText_;
     std::string_view lastSerialisation_;
     bool lockFlag_ = false;
     std::string identifier_;

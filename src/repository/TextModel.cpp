@@ -44,7 +44,7 @@ std::string header(const std::string& repositoryPath)
 
 }  // namespace
 
-std::string makeTextModel(const std::string& repositoryPath, const std::string& serialisation)
+std::string makeTextModel(const std::string& repositoryPath, std::string_view serialisation)
 {
     std::string_view body = serialisation;
     if (const size_t tag = body.find(PassphraseOpen); tag != std::string_view::npos)
@@ -69,7 +69,7 @@ std::optional<std::string> parseTextModel(const std::string& modelText)
     return text;
 }
 
-bool writeTextModel(const std::string& path, const std::string& repositoryPath, const std::string& serialisation)
+bool writeTextModel(const std::string& path, const std::string& repositoryPath, std::string_view serialisation)
 {
     return writeFileAtomically(path, replaceAll(makeTextModel(repositoryPath, serialisation), "\n", "\r\n"));
 }

@@ -26,13 +26,6 @@ constexpr std::size_t SaltAt = 22;
 constexpr std::size_t NonceAt = 38;
 static_assert(NonceAt + XChaChaForm::NonceSize == XChaChaForm::HeaderSize);
 
-void initialiseLibrary()
-{
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw std::runtime_error("libsodium cannot start");
-}
-
 const unsigned char* bytesOf(std::string_view text)
 {
     return reinterpret_cast<const unsigned char*>(text.data());
@@ -97,7 +90,7 @@ bool KeyDerivationCost::isAcceptable() const
 
 std::string XChaChaForm::seal(std::string_view passphrase, std::string_view plaintext, KeyDerivationCost cost)
 {
-    initialiseLibrary();
+    initialiseSodium();
     Salt salt;
     Nonce nonce;
     randombytes_buf(salt.data(), salt.size());
@@ -108,7 +101,7 @@ std::string XChaChaForm::seal(std::string_view passphrase, std::string_view plai
 std::string XChaChaForm::seal(std::string_view passphrase, std::string_view plaintext, KeyDerivationCost cost,
                               const Salt& salt, const Nonce& nonce)
 {
-    initialiseLibrary();
+    initialiseSodium();
     if (!cost.isAcceptable())
         throw std::invalid_argument("unacceptable key derivation cost");
 
@@ -132,32 +125,39 @@ std::string XChaChaForm::seal(std::string_view passphrase, std::string_view plai
     return file;
 }
 
-std::string XChaChaForm::open(std::string_view passphrase, std::string_view file)
+std::optional<KeyDerivationCost> XChaChaForm::costOf(std::string_view file)
 {
-    initialiseLibrary();
     if (!recognises(file) || file.size() < HeaderSize + TagSize)
-        throw refused();
+        return std::nullopt;
     if (static_cast<unsigned char>(file[VersionAt]) != FormatVersion ||
         static_cast<unsigned char>(file[AlgorithmAt]) != Argon2id)
-        throw refused();
+        return std::nullopt;
     const KeyDerivationCost cost{readLittleEndian<std::uint32_t>(file, PassesAt),
                                  readLittleEndian<std::uint64_t>(file, MemoryAt)};
     if (!cost.isAcceptable())
+        return std::nullopt;
+    return cost;
+}
+
+SecureBuffer XChaChaForm::open(std::string_view passphrase, std::string_view file)
+{
+    initialiseSodium();
+    const std::optional<KeyDerivationCost> cost = costOf(file);
+    if (!cost)
         throw refused();
 
-    const DerivedKey key(passphrase, bytesOf(file) + SaltAt, cost);
+    const DerivedKey key(passphrase, bytesOf(file) + SaltAt, *cost);
     if (!key.derived())
         throw refused();
 
     const std::string_view sealed = file.substr(HeaderSize);
-    std::string plaintext(sealed.size() - TagSize, '\0');
+    SecureBuffer plaintext;
+    plaintext.resize(sealed.size() - TagSize);
     unsigned long long plaintextSize = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plaintext.data()), &plaintextSize,
                                                    nullptr, bytesOf(sealed), sealed.size(), bytesOf(file), HeaderSize,
-                                                   bytesOf(file) + NonceAt, key.bytes()) != 0) {
-        sodium_memzero(plaintext.data(), plaintext.size());
+                                                   bytesOf(file) + NonceAt, key.bytes()) != 0)
         throw refused();
-    }
     return plaintext;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "repository/SecureBuffer.h"
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,7 +66,11 @@ public:
     // The plaintext of a sealed file. Throws DecryptionError (Encrypt.h) for a wrong passphrase
     // and for any altered, cut or lengthened file; a header that asks for an unacceptable key
     // derivation is refused before any key is derived.
-    static std::string open(std::string_view passphrase, std::string_view file);
+    static SecureBuffer open(std::string_view passphrase, std::string_view file);
+
+    // The key derivation a file of this form asks for; nothing when its header is not one that
+    // open reads (too short, another version or derivation, or an unacceptable cost).
+    static std::optional<KeyDerivationCost> costOf(std::string_view file);
 };
 
 }  // namespace kestrova

@@ -124,7 +124,7 @@ struct PassKeyFixture {
         click(button(1));
     }
 
-    std::string material(const std::string& passKeyPath) const { return PassKey(volumes).readPassKey(passKeyPath); }
+    std::string material(const std::string& passKeyPath) const { return std::string(PassKey(volumes).readPassKey(passKeyPath).view()); }
 
     // What the first-access login makes of the repository file: "" when it opens, else the abort.
     const char* login(const std::string& typed, const std::string& passKeyMaterial) const

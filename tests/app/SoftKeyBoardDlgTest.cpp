@@ -36,10 +36,10 @@ public:
     int strengthHidden = 0;
     std::vector<std::string> passwordsSet;
 
-    std::string repositoryPassphrase() const override { return passphrase; }
-    bool saveWithPassphrase(const std::string& newPassphrase) override
+    kestrova::SecureBuffer repositoryPassphrase() const override { return passphrase; }
+    bool saveWithPassphrase(std::string_view newPassphrase) override
     {
-        saves.push_back(newPassphrase);
+        saves.emplace_back(newPassphrase);
         if (saveSucceeds)
             passphrase = newPassphrase;
         return saveSucceeds;

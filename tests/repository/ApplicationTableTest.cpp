@@ -21,7 +21,7 @@ using Reference = std::map<std::string, std::string>;
 // listing of views into it.
 void adoptInOrder(ApplicationTable& table, const std::vector<std::pair<std::string, std::string>>& entries)
 {
-    auto text = std::make_shared<std::string>();
+    auto text = std::make_shared<kestrova::SecureBuffer>();
     for (const auto& [name, packed] : entries)
         text->append(name).append(packed);
     ApplicationTable::Listing listing;

@@ -83,7 +83,7 @@ TEST(EncryptAes, IsDeterministicAndUncheckedAndKeepsLength)
     ASSERT_TRUE(aes.encryptToFile("secret", "abc"));
     EXPECT_EQ(readFile(aes.filePath()), first);
 
-    const std::string wrong = aes.decryptFromFile("other");
+    const std::string wrong(aes.decryptFromFile("other").view());
     EXPECT_EQ(wrong.size(), 3u);
     EXPECT_NE(wrong, "abc");
 }

@@ -44,7 +44,7 @@ protected:
         EXPECT_TRUE(repository.save());
     }
 
-    std::string material() const { return repository.passphrase() + "***ID:" + repository.identifier(); }
+    std::string material() const { return std::string(repository.passphrase()) + "***ID:" + repository.identifier(); }
 
     PassKeyGeneration generate(const std::string& path, bool bound, bool andMode = false, bool invalidate = false)
     {

@@ -172,7 +172,7 @@ TEST_P(PasswordMapFile, LoadedTreeTextOutlivesSavesAndKeepsNoOldPlaintext)
     ASSERT_TRUE(map.load("p").records("p"));
     EXPECT_EQ(map.treeText(), tree);
     // A save writes the stored tree again, and nothing holds the loaded plaintext any longer.
-    const std::weak_ptr<const std::string> loadedText = map.serialisedText();
+    const std::weak_ptr<const kestrova::SecureBuffer> loadedText = map.serialisedText();
     map.addApplication("Bank", values("pw2"));
     ASSERT_TRUE(map.save());
     EXPECT_TRUE(loadedText.expired());
@@ -256,7 +256,7 @@ TEST_F(PasswordMapParse, LaterDuplicatesWinAndLooseEndsAreRead)
     EXPECT_EQ(map.getApplication("B").username, "unclosed");
     // An entry without a name is kept, so saving the repository does not lose it.
     EXPECT_EQ(map.names(), (std::vector<std::string>{"", "A", "B"}));
-    EXPECT_NE(map.buildPlaintext().find("<_USERNAME>nameless</_EXTRAPWD>"), std::string::npos);
+    EXPECT_NE(map.buildPlaintext().view().find("<_USERNAME>nameless</_EXTRAPWD>"), std::string::npos);
     EXPECT_EQ(map.favourites(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(map.treeText(), "tree");
 }
@@ -267,7 +267,7 @@ TEST_F(PasswordMapParse, NotARepositoryChangesNothing)
     map.addApplication("Mail", values("pw"));
     map.setFavourites({"Mail"});
     map.setTreeText("tree");
-    const std::string before = map.buildPlaintext();
+    const std::string before(map.buildPlaintext().view());
     for (const std::string& text : {std::string(""), std::string("random bytes"),
                                     std::string("p</_PASSPHRASE><_APPLICATION></_APPLICATION><_CACHE_ITEM>"),
                                     std::string("p</_PASSPHRASE><_APPLICATION>\0</_APPLICATION><_CACHE_ITEM>"

@@ -126,7 +126,7 @@ TEST(PlaintextParser, ReadsEveryPlaintextAsTheLiteralStepsDo)
         PasswordMap map;
         map.setPassphrase("before");
         map.addApplication("Before", {"u", "p", "", "", "", ""});
-        const std::string plaintextBefore = map.buildPlaintext();
+        const std::string plaintextBefore(map.buildPlaintext().view());
         const std::optional<Expected> expected = readLiterally(plaintext, map.identifier());
 
         const kestrova::LoadResult result = map.parsePlaintext(plaintext);

@@ -85,10 +85,10 @@ struct RecordingEditorHost : kestrova::gui::RepositoryEditorHost {
         calls.push_back("favourites");
         favouriteLists.push_back(names);
     }
-    std::string repositoryPassphrase() const override { return "correct horse"; }
-    bool saveRepositoryWithPassphrase(const std::string& passphrase, bool askForNewRepository) override
+    kestrova::SecureBuffer repositoryPassphrase() const override { return "correct horse"; }
+    bool saveRepositoryWithPassphrase(std::string_view passphrase, bool askForNewRepository) override
     {
-        calls.push_back("save " + passphrase + (askForNewRepository ? " asking" : ""));
+        calls.push_back("save " + std::string(passphrase) + (askForNewRepository ? " asking" : ""));
         return saveSucceeds;
     }
 

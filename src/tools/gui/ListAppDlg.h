@@ -2,6 +2,7 @@
 
 #include "repository/GroupTree.h"
 #include "repository/MessageText.h"
+#include "repository/SecureBuffer.h"
 
 #include <QDialog>
 #include <QSize>
@@ -42,10 +43,10 @@ public:
     // The main window's favourites become `names`, in this order.
     virtual void refillFavourites(const std::vector<std::string>& names) = 0;
     // The passphrase of the open repository.
-    virtual std::string repositoryPassphrase() const = 0;
+    virtual SecureBuffer repositoryPassphrase() const = 0;
     // Saves the repository with `passphrase`; a repository without a file asks first when
     // `askForNewRepository`. False when a save failed.
-    virtual bool saveRepositoryWithPassphrase(const std::string& passphrase, bool askForNewRepository) = 0;
+    virtual bool saveRepositoryWithPassphrase(std::string_view passphrase, bool askForNewRepository) = 0;
 };
 
 // The "Repository Editor" (dialog 140): a modeless window made once by the main window, where the
