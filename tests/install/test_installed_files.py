@@ -4,6 +4,7 @@ valid for the tools that read them, and its programs run from there as an instal
 settings, data files from the data folder, English until the Italian library is beside them)."""
 
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -15,6 +16,11 @@ from installed_copy import PROGRAMS, VERSION, installed, run, user_environment  
 PASSPHRASE = "installed copy 7"
 MARKER_LIBRARY = "libKestrovaDoziITA.so"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+# The desktop icons of the installation: the program's and the repository file type's.
+ICONS = ("apps/kestrova", "mimetypes/application-x-kestrova-repository")
+# How far a rendering of a scalable icon may be from the PNG of the same size (ImageMagick's
+# normalised RMSE): anti-aliasing stays far below it, another badge or colour far above.
+SAME_PICTURE = 0.01
 
 
 class InstalledFilesTest(unittest.TestCase):
@@ -45,9 +51,8 @@ class InstalledFilesTest(unittest.TestCase):
             "share/man/man1/kestrova-cli.1.gz",
             "share/bash-completion/completions/kestrova-cli",
             "share/doc/kestrova/copyright",
-        ] + [f"share/icons/hicolor/{size}x{size}/apps/kestrova.png" for size in ICON_SIZES] + [
-            f"share/icons/hicolor/{size}x{size}/mimetypes/application-x-kestrova-repository.png"
-            for size in ICON_SIZES]
+        ] + [f"share/icons/hicolor/{size}x{size}/{icon}.png" for icon in ICONS for size in ICON_SIZES] + [
+            f"share/icons/hicolor/scalable/{icon}.svg" for icon in ICONS]
         missing = [path for path in expected if not os.path.isfile(installed(path))]
         self.assertEqual(missing, [])
         for program in PROGRAMS:
@@ -97,6 +102,24 @@ class InstalledFilesTest(unittest.TestCase):
                 problems = [line for line in result.stdout.decode().splitlines()
                             if ": error:" in line or ": warning:" in line]
                 self.assertEqual(problems, [])
+
+    def test_the_scalable_icons_draw_the_pictures_of_the_png_sizes(self):
+        for icon in ICONS:
+            scalable = installed(f"share/icons/hicolor/scalable/{icon}.svg")
+            result = run(["xmllint", "--noout", scalable], self.env)
+            self.assertEqual((result.returncode, result.stderr.decode()), (0, ""), icon)
+            for size in ICON_SIZES:
+                with self.subTest(icon=icon, size=size):
+                    rendered = os.path.join(self.home.name, f"{size}.png")
+                    result = run(["rsvg-convert", "-w", str(size), "-h", str(size), scalable, "-o", rendered],
+                                 self.env)
+                    self.assertEqual(result.returncode, 0, result.stderr.decode())
+                    # compare prints "RMSE (normalised RMSE)" and exits 1 when the pictures differ.
+                    result = run(["/usr/bin/compare", "-metric", "RMSE", rendered,
+                                  installed(f"share/icons/hicolor/{size}x{size}/{icon}.png"), "null:"], self.env)
+                    self.assertIn(result.returncode, (0, 1), result.stderr.decode())
+                    distance = float(re.search(r"\(([0-9.e+-]+)\)", result.stderr.decode()).group(1))
+                    self.assertLess(distance, SAME_PICTURE)
 
     def test_the_manual_pages_format_without_warnings(self):
         for page in ("kestrova.1.gz", "kestrova-cli.1.gz", "kestrova-dozi.1.gz"):

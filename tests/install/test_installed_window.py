@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The installed program on a private X server (tests/e2e/kestrova_e2e): started from the
-installation's bin folder on a repository made by the installed kestrova-cli, it shows its login
-and, after the passphrase, its main window, and keeps its settings per user."""
+"""The installed program on a private desktop (tests/e2e/kestrova_e2e), an X server or a Wayland
+compositor: started from the installation's bin folder on a repository made by the installed
+kestrova-cli, it shows its login and, after the passphrase, its main window, keeps its settings per
+user, and ends from its File menu."""
 
 import os
 import sys
@@ -15,24 +16,47 @@ from installed_copy import installed  # noqa: E402
 from kestrova_e2e import SessionTestCase  # noqa: E402
 
 PASSPHRASE = "installed window 5"
+LOGIN = "^Kestrova$"
+MAIN_WINDOW = "^Kestrova Dozi$"
+# The question of File > Exit, in a message box with the program's caption.
+EXIT_QUESTION = "^Kestrova$"
 
 
 class InstalledWindowTest(SessionTestCase):
 
-    def test_the_installed_program_shows_its_window(self):
-        session = self.session(bin_dir=installed("bin"))
+    def use_the_installed_program(self, session):
+        """Logs in with the installed program on a repository of the installed kestrova-cli, and
+        ends it as a user does."""
         # The installation's own programs, not the session's copies of them.
         session.program = installed("bin/kestrova")
         session.cli_program = installed("bin/kestrova-cli")
         repository = session.make_repository("Family.kvf", PASSPHRASE, entries=[("Mail", {"username": "ann"})])
 
         program = session.start(repository)
-        login = session.wait_window("^Kestrova$")
+        login = session.wait_window(LOGIN)
         session.type_text(login, PASSPHRASE)
         session.key(login, "Return")
-        session.wait_window("^Kestrova Dozi$")
+        main_window = session.wait_window(MAIN_WINDOW)
+        session.wait_no_window(LOGIN)
         self.assertIsNone(program.poll(), "the program ended after a successful login")
         self.assertTrue(os.path.isfile(os.path.join(session.config, "TolvaneSoft", "Kestrova.conf")))
+
+        # File > Exit, and Yes (the default button) to its question.
+        session.key(main_window, "alt+f", "e")
+        question = session.wait_window(EXIT_QUESTION)
+        session.key(question, "Return")
+        self.assertEqual(session.wait_exit(program), 0)
+        self.assertLogHolds(session, repository, PASSPHRASE, "EXIT: Usual exit")
+
+    def test_on_an_x_server(self):
+        self.use_the_installed_program(self.session(bin_dir=installed("bin")))
+
+    def test_on_a_wayland_compositor(self):
+        # Only the compositor: Qt finds its Wayland platform with no DISPLAY and no QT_QPA_PLATFORM.
+        session = self.wayland_session(bin_dir=installed("bin"))
+        self.assertNotIn("DISPLAY", session.env)
+        self.assertNotIn("QT_QPA_PLATFORM", session.env)
+        self.use_the_installed_program(session)
 
 
 if __name__ == "__main__":

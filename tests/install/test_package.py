@@ -60,7 +60,8 @@ class PackageTest(unittest.TestCase):
         for path in ("/usr/bin/kestrova", "/usr/bin/kestrova-cli", "/usr/bin/kestrova-dozi",
                      "/usr/share/kestrova/pwddict", "/usr/share/applications/kestrova.desktop",
                      "/usr/share/mime/packages/kestrova.xml", "/usr/share/man/man1/kestrova-cli.1.gz",
-                     "/usr/share/icons/hicolor/256x256/apps/kestrova.png", "/usr/share/doc/kestrova/copyright"):
+                     "/usr/share/icons/hicolor/256x256/apps/kestrova.png",
+                     "/usr/share/icons/hicolor/scalable/apps/kestrova.svg", "/usr/share/doc/kestrova/copyright"):
             self.assertIn(path, paths)
         self.assertFalse([path for path in paths if not path.startswith("/usr/")], "files outside /usr")
 
