@@ -27,8 +27,8 @@ const CryptoPP::byte* bytesOf(std::string_view text)
     return reinterpret_cast<const CryptoPP::byte*>(text.data());
 }
 
-// Runs the AES form from `in` to `out` (of the same size): counter mode encrypts and decrypts
-// alike.
+// Runs the AES form from `in` to `out` (of the same size, or the same place): counter mode
+// encrypts and decrypts alike.
 void aesTransform(std::string_view passphrase, const char* in, char* out, size_t size)
 {
     using namespace CryptoPP;
@@ -107,6 +107,15 @@ SecureBuffer Encrypt::decryptBytes(std::string_view passphrase, std::string_view
     return plaintext;
 }
 
+SecureBuffer Encrypt::decryptInPlace(std::string_view passphrase, SecureBuffer&& ciphertext) const
+{
+    if (formOf(ciphertext) != Cipher::Aes)
+        return decryptBytes(passphrase, ciphertext.view());
+    SecureBuffer plaintext = std::move(ciphertext);
+    aesTransform(untilFirstZero(passphrase), plaintext.data(), plaintext.data(), plaintext.size());
+    return plaintext;
+}
+
 bool Encrypt::encryptToFile(std::string_view passphrase, std::string_view plaintext) const
 {
     std::string bytes;
@@ -121,10 +130,10 @@ bool Encrypt::encryptToFile(std::string_view passphrase, std::string_view plaint
 
 SecureBuffer Encrypt::decryptFromFile(std::string_view passphrase) const
 {
-    auto ciphertext = readWholeFile(filePath_);
+    auto ciphertext = readWholeFileSecurely(filePath_);
     if (!ciphertext)
         return {};
-    return decryptBytes(passphrase, *ciphertext);
+    return decryptInPlace(passphrase, std::move(*ciphertext));
 }
 
 }  // namespace kestrova

@@ -49,6 +49,8 @@ public:
     // The same transformations on memory, for callers that keep the bytes themselves.
     std::string encryptToBytes(std::string_view passphrase, std::string_view plaintext) const;
     SecureBuffer decryptBytes(std::string_view passphrase, std::string_view ciphertext) const;
+    // The same on bytes the caller gives up: the AES form decrypts them where they lie.
+    SecureBuffer decryptInPlace(std::string_view passphrase, SecureBuffer&& ciphertext) const;
 
     // The form that decryptBytes reads these bytes in: XChaCha for a sealed file, else the cipher.
     Cipher formOf(std::string_view ciphertext) const;

@@ -93,6 +93,36 @@ std::optional<std::string> readWholeFile(const std::string& path)
     return bytes;
 }
 
+std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    // Read straight into the buffer's spare room, which grows when a file outgrows its size.
+    SecureBuffer bytes;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        bytes.reserve(static_cast<size_t>(status.st_size) + 1);
+    bool failed = false;
+    while (true) {
+        if (bytes.size() == bytes.capacity())
+            bytes.reserve(bytes.capacity() * 2 + (1 << 16));
+        const ssize_t got = ::read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+        if (got > 0) {
+            bytes.resize(bytes.size() + static_cast<size_t>(got));
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            failed = true;
+            break;
+        }
+    }
+    ::close(fd);
+    if (failed)
+        return std::nullopt;
+    return bytes;
+}
+
 namespace {
 
 bool writeAll(int fd, const std::string& bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "repository/SecureBuffer.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,8 @@ FileForReading checkFileForReading(const std::string& path, std::uintmax_t maxBy
 
 // Reads a whole file as bytes; nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
+// The same into a secure buffer, for a file that is to be decrypted where it lies.
+std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path);
 
 // Replaces `path` with `bytes` without ever leaving a half-written file behind: the bytes go to
 // a temporary file in the same folder, named after the target (see temporaryPrefix), which is

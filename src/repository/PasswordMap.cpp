@@ -299,12 +299,12 @@ bool PasswordMap::exportTextModel(const std::string& path)
 
 LoadResult PasswordMap::load(std::string_view passphrase)
 {
-    std::optional<std::string> bytes = readWholeFile(filePath_);
+    std::optional<SecureBuffer> bytes = readWholeFileSecurely(filePath_);
     if (!bytes)
         return parsePlaintext({});
     const Encrypt file(filePath_, cipher_);
     const Cipher form = file.formOf(*bytes);
-    LoadResult result = parsePlaintext(file.decryptBytes(passphrase, *bytes));
+    LoadResult result = parsePlaintext(file.decryptInPlace(passphrase, std::move(*bytes)));
     if (result.isRepository())
         cipher_ = form;
     return result;

@@ -1,8 +1,11 @@
 #include "repository/SecureBuffer.h"
 
 #include <sodium.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -17,6 +20,62 @@ void initialiseSodium()
         throw std::runtime_error("libsodium cannot start");
 }
 
+namespace {
+
+std::size_t pageSize()
+{
+    static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+std::size_t roundUp(std::size_t value, std::size_t unit)
+{
+    return (value + unit - 1) / unit * unit;
+}
+
+// Buffers from this size on are placed on 2 MiB boundaries and offered huge pages: a decrypted
+// repository of tens of megabytes is then locked in with a few dozen page clears instead of
+// thousands of small ones.
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+constexpr std::size_t LargeBuffer = std::size_t(8) << 20;
+
+}  // namespace
+
+SecureBuffer::Pages SecureBuffer::Pages::allocate(std::size_t wanted)
+{
+    initialiseSodium();
+    const std::size_t page = pageSize();
+    const std::size_t usable = roundUp(std::max<std::size_t>(wanted, 1), page);
+    const std::size_t slack = usable >= LargeBuffer ? HugePage : 0;
+    const std::size_t reserved = usable + 2 * page + slack;
+    void* mapping = ::mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED)
+        throw std::bad_alloc();
+    Pages pages{static_cast<char*>(mapping), reserved, static_cast<char*>(mapping) + page, usable};
+    if (slack)
+        pages.data = reinterpret_cast<char*>(roundUp(reinterpret_cast<std::uintptr_t>(pages.data), HugePage));
+    if (::mprotect(pages.data, usable, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(mapping, reserved);
+        throw std::bad_alloc();
+    }
+    if (slack)
+        ::madvise(pages.data, usable, MADV_HUGEPAGE);
+    // Locking may be declined (a low locked-memory limit): the buffer then works the same, only
+    // without that protection. sodium_mlock also keeps the pages out of core dumps.
+    sodium_mlock(pages.data, usable);
+    return pages;
+}
+
+void SecureBuffer::Pages::release() noexcept
+{
+    if (!reservation)
+        return;
+    // sodium_munlock wipes the pages before it unlocks them.
+    sodium_munlock(data, usable);
+    ::munmap(reservation, reserved);
+    *this = {};
+}
+
 SecureBuffer::SecureBuffer(std::string_view bytes)
 {
     append(bytes);
@@ -27,9 +86,7 @@ SecureBuffer::SecureBuffer(const SecureBuffer& other) : SecureBuffer(other.view(
 }
 
 SecureBuffer::SecureBuffer(SecureBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0))
+    : pages_(std::exchange(other.pages_, {})), size_(std::exchange(other.size_, 0))
 {
 }
 
@@ -44,9 +101,8 @@ SecureBuffer& SecureBuffer::operator=(SecureBuffer&& other) noexcept
 {
     if (this != &other) {
         clear();
-        data_ = std::exchange(other.data_, nullptr);
+        pages_ = std::exchange(other.pages_, {});
         size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
     }
     return *this;
 }
@@ -66,43 +122,33 @@ SecureBuffer SecureBuffer::takeFrom(std::string& bytes)
 
 void SecureBuffer::clear() noexcept
 {
-    // sodium_free wipes the whole allocation before it gives the pages back.
-    if (data_)
-        sodium_free(data_);
-    data_ = nullptr;
+    pages_.release();
     size_ = 0;
-    capacity_ = 0;
 }
 
 void SecureBuffer::reallocate(std::size_t capacity)
 {
-    initialiseSodium();
-    auto* fresh = static_cast<char*>(sodium_malloc(capacity));
-    if (!fresh)
-        throw std::bad_alloc();
+    Pages fresh = Pages::allocate(capacity);
     if (size_ > 0)
-        std::memcpy(fresh, data_, size_);
-    const std::size_t size = size_;
-    clear();
-    data_ = fresh;
-    size_ = size;
-    capacity_ = capacity;
+        std::memcpy(fresh.data, pages_.data, size_);
+    pages_.release();
+    pages_ = fresh;
 }
 
 void SecureBuffer::reserve(std::size_t capacity)
 {
-    if (capacity > capacity_)
+    if (capacity > this->capacity())
         reallocate(capacity);
 }
 
 void SecureBuffer::resize(std::size_t size)
 {
-    if (size > capacity_)
-        reallocate(std::max(size, capacity_ * 2));
-    if (size > size_)
-        std::memset(data_ + size_, 0, size - size_);
+    // Every byte past the size is zero (fresh pages are, and bytes cut off are wiped), so a
+    // buffer lengthens without writing a byte.
+    if (size > capacity())
+        reallocate(std::max(size, capacity() * 2));
     else if (size < size_)
-        sodium_memzero(data_ + size, size_ - size);
+        sodium_memzero(pages_.data + size, size_ - size);
     size_ = size;
 }
 
@@ -110,16 +156,17 @@ SecureBuffer& SecureBuffer::append(std::string_view bytes)
 {
     if (bytes.empty())
         return *this;
-    if (size_ + bytes.size() > capacity_)
-        reallocate(std::max(size_ + bytes.size(), capacity_ * 2));
-    std::memcpy(data_ + size_, bytes.data(), bytes.size());
+    if (size_ + bytes.size() > capacity())
+        reallocate(std::max(size_ + bytes.size(), capacity() * 2));
+    std::memcpy(pages_.data + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
     return *this;
 }
 
 SecureBuffer& SecureBuffer::operator=(std::string_view bytes)
 {
-    if (bytes.size() > capacity_ || (data_ && bytes.data() >= data_ && bytes.data() < data_ + capacity_)) {
+    const bool withinThis = pages_.data && bytes.data() >= pages_.data && bytes.data() < pages_.data + capacity();
+    if (withinThis || bytes.size() > capacity()) {
         SecureBuffer copy(bytes);
         *this = std::move(copy);
         return *this;

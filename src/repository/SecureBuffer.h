@@ -11,11 +11,12 @@ void initialiseSodium();
 
 // Bytes that must not outlive their use: passphrases, PassKey material and decrypted plaintexts.
 //
-// The bytes live in libsodium's guarded allocations: pages of their own, locked into memory where
-// the system allows it (so they are not written to swap), fenced by inaccessible pages, and wiped
-// when released, whether by clear(), by growing into a larger allocation or by destruction. Copies
-// are deep and secure alike. A buffer converts to a std::string_view for reading; nothing here
-// makes an ordinary std::string of the bytes.
+// The bytes live in pages of their own, locked into memory where the system allows it (so they
+// are not written to swap) and kept out of core dumps, between two inaccessible guard pages (an
+// overrun stops the program instead of reaching beside the secret), and wiped when released,
+// whether by clear(), by growing into a larger allocation or by destruction. Copies are deep and
+// secure alike. A buffer converts to a std::string_view for reading; nothing here makes an
+// ordinary std::string of the bytes.
 class SecureBuffer {
 public:
     SecureBuffer() noexcept = default;
@@ -34,17 +35,20 @@ public:
     // strings) and wipes the string, so that the only copy left is this one.
     static SecureBuffer takeFrom(std::string& bytes);
 
-    std::string_view view() const noexcept { return {data_, size_}; }
+    std::string_view view() const noexcept { return {pages_.data, size_}; }
     operator std::string_view() const noexcept { return view(); }
-    const char* data() const noexcept { return data_; }
-    char* data() noexcept { return data_; }
+    const char* data() const noexcept { return pages_.data; }
+    char* data() noexcept { return pages_.data; }
     std::size_t size() const noexcept { return size_; }
-    std::size_t capacity() const noexcept { return capacity_; }
+    // The bytes the buffer holds without another allocation: whole pages.
+    std::size_t capacity() const noexcept { return pages_.usable; }
     bool empty() const noexcept { return size_ == 0; }
 
     // Room for `capacity` bytes without another allocation.
     void reserve(std::size_t capacity);
-    // Cuts to `size` bytes or lengthens with zero bytes; the bytes cut off are wiped.
+    // Cuts to `size` bytes or lengthens with zero bytes; the bytes cut off are wiped. Writing into
+    // data() up to capacity() and then resizing to what was written is the way to fill a buffer
+    // without a copy.
     void resize(std::size_t size);
     SecureBuffer& append(std::string_view bytes);
     SecureBuffer& operator=(std::string_view bytes);
@@ -55,11 +59,21 @@ public:
     friend bool operator==(const SecureBuffer& buffer, std::string_view other) noexcept;
 
 private:
+    // The pages of one allocation and the address space reserved around them.
+    struct Pages {
+        char* reservation = nullptr;
+        std::size_t reserved = 0;
+        char* data = nullptr;
+        std::size_t usable = 0;
+
+        static Pages allocate(std::size_t bytes);
+        void release() noexcept;
+    };
+
     void reallocate(std::size_t capacity);
 
-    char* data_ = nullptr;
+    Pages pages_;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
 };
 
 }  // namespace kestrova
