@@ -27,22 +27,31 @@ const CryptoPP::byte* bytesOf(std::string_view text)
     return reinterpret_cast<const CryptoPP::byte*>(text.data());
 }
 
-// Runs the AES form from `in` to `out` (of the same size, or the same place): counter mode
-// encrypts and decrypts alike.
-void aesTransform(std::string_view passphrase, const char* in, char* out, size_t size)
-{
-    using namespace CryptoPP;
-    const std::string_view password = untilFirstZero(passphrase);
+// The AES form's counter mode, keyed from a passphrase: blocks go through one after the other,
+// and encryption and decryption are the same transformation.
+class AesStream {
+public:
+    explicit AesStream(std::string_view passphrase)
+    {
+        using namespace CryptoPP;
+        const std::string_view password = untilFirstZero(passphrase);
+        SecByteBlock material(48);
+        PKCS12_PBKDF<SHA1> derivation;
+        derivation.DeriveKey(material, material.size(), 0, bytesOf(password), password.size(), bytesOf(password),
+                             password.size(), 1000, 0);
+        counterMode_.SetKeyWithIV(material, 32, material + 32, 16);
+    }
 
-    SecByteBlock material(48);
-    PKCS12_PBKDF<SHA1> derivation;
-    derivation.DeriveKey(material, material.size(), 0, bytesOf(password), password.size(), bytesOf(password),
-                         password.size(), 1000, 0);
+    // From `in` to `out`, of the same size; they may be the same place.
+    void process(const char* in, char* out, size_t size)
+    {
+        counterMode_.ProcessData(reinterpret_cast<CryptoPP::byte*>(out), reinterpret_cast<const CryptoPP::byte*>(in),
+                                 size);
+    }
 
-    CTR_Mode<AES>::Encryption counterMode;
-    counterMode.SetKeyWithIV(material, 32, material + 32, 16);
-    counterMode.ProcessData(reinterpret_cast<byte*>(out), reinterpret_cast<const byte*>(in), size);
-}
+private:
+    CryptoPP::CTR_Mode<CryptoPP::AES>::Encryption counterMode_;
+};
 
 }  // namespace
 
@@ -65,7 +74,7 @@ std::string Encrypt::encryptToBytes(std::string_view passphrase, std::string_vie
     std::string ciphertext;
     if (isAes()) {
         ciphertext.resize(text.size());
-        aesTransform(password, text.data(), ciphertext.data(), text.size());
+        AesStream(password).process(text.data(), ciphertext.data(), text.size());
         return ciphertext;
     }
 
@@ -86,7 +95,7 @@ SecureBuffer Encrypt::decryptBytes(std::string_view passphrase, std::string_view
         return XChaChaForm::open(password, ciphertext);
     case Cipher::Aes:
         plaintext.resize(ciphertext.size());
-        aesTransform(password, ciphertext.data(), plaintext.data(), ciphertext.size());
+        AesStream(password).process(ciphertext.data(), plaintext.data(), ciphertext.size());
         return plaintext;
     case Cipher::TripleDes:
         break;
@@ -107,15 +116,6 @@ SecureBuffer Encrypt::decryptBytes(std::string_view passphrase, std::string_view
     return plaintext;
 }
 
-SecureBuffer Encrypt::decryptInPlace(std::string_view passphrase, SecureBuffer&& ciphertext) const
-{
-    if (formOf(ciphertext) != Cipher::Aes)
-        return decryptBytes(passphrase, ciphertext.view());
-    SecureBuffer plaintext = std::move(ciphertext);
-    aesTransform(untilFirstZero(passphrase), plaintext.data(), plaintext.data(), plaintext.size());
-    return plaintext;
-}
-
 bool Encrypt::encryptToFile(std::string_view passphrase, std::string_view plaintext) const
 {
     std::string bytes;
@@ -128,12 +128,37 @@ bool Encrypt::encryptToFile(std::string_view passphrase, std::string_view plaint
     return writeFileAtomically(filePath_, bytes);
 }
 
-SecureBuffer Encrypt::decryptFromFile(std::string_view passphrase) const
+SecureBuffer Encrypt::decryptFromFile(std::string_view passphrase, Cipher* form) const
 {
-    auto ciphertext = readWholeFileSecurely(filePath_);
-    if (!ciphertext)
-        return {};
-    return decryptInPlace(passphrase, std::move(*ciphertext));
+    Cipher readAs = cipher_;
+    SecureBuffer plaintext;
+    if (!isAes()) {
+        if (auto ciphertext = readWholeFileSecurely(filePath_)) {
+            readAs = formOf(*ciphertext);
+            plaintext = decryptBytes(passphrase, ciphertext->view());
+        }
+    } else {
+        // The AES form is decrypted block by block as the file is read, while each block is still
+        // in the processor's cache. The first bytes are kept as read: a sealed file is known by
+        // them, and is then turned back (counter mode undoes itself) and opened as what it is.
+        AesStream aes(passphrase);
+        std::string head;
+        auto bytes = readWholeFileSecurely(filePath_, [&](char* block, size_t size) {
+            head.append(block, std::min(size, XChaChaForm::Magic.size() - head.size()));
+            aes.process(block, block, size);
+        });
+        if (bytes) {
+            readAs = formOf(head);
+            if (readAs != Cipher::Aes) {
+                AesStream(passphrase).process(bytes->data(), bytes->data(), bytes->size());
+                *bytes = decryptBytes(passphrase, bytes->view());
+            }
+            plaintext = std::move(*bytes);
+        }
+    }
+    if (form)
+        *form = readAs;
+    return plaintext;
 }
 
 }  // namespace kestrova

@@ -42,15 +42,14 @@ public:
     // memory); an existing file then stays as it was.
     bool encryptToFile(std::string_view passphrase, std::string_view plaintext) const;
 
-    // The decrypted content of the file; empty when the file cannot be opened.
+    // The decrypted content of the file; empty when the file cannot be opened. `form`, when given,
+    // receives the form the file was read in (see formOf).
     // Throws DecryptionError when a TripleDES or sealed file fails its checks.
-    SecureBuffer decryptFromFile(std::string_view passphrase) const;
+    SecureBuffer decryptFromFile(std::string_view passphrase, Cipher* form = nullptr) const;
 
     // The same transformations on memory, for callers that keep the bytes themselves.
     std::string encryptToBytes(std::string_view passphrase, std::string_view plaintext) const;
     SecureBuffer decryptBytes(std::string_view passphrase, std::string_view ciphertext) const;
-    // The same on bytes the caller gives up: the AES form decrypts them where they lie.
-    SecureBuffer decryptInPlace(std::string_view passphrase, SecureBuffer&& ciphertext) const;
 
     // The form that decryptBytes reads these bytes in: XChaCha for a sealed file, else the cipher.
     Cipher formOf(std::string_view ciphertext) const;

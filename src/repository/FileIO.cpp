@@ -93,12 +93,14 @@ std::optional<std::string> readWholeFile(const std::string& path)
     return bytes;
 }
 
-std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path)
+std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path, const BlockVisitor& eachBlock)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    // Read straight into the buffer's spare room, which grows when a file outgrows its size.
+    // Read straight into the buffer's spare room, which grows when a file outgrows its size, in
+    // blocks small enough to stay in the processor's cache for the visitor.
+    constexpr size_t Block = size_t(256) << 10;
     SecureBuffer bytes;
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
@@ -106,10 +108,13 @@ std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path)
     bool failed = false;
     while (true) {
         if (bytes.size() == bytes.capacity())
-            bytes.reserve(bytes.capacity() * 2 + (1 << 16));
-        const ssize_t got = ::read(fd, bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
+            bytes.reserve(bytes.capacity() * 2 + Block);
+        const size_t at = bytes.size();
+        const ssize_t got = ::read(fd, bytes.data() + at, std::min(Block, bytes.capacity() - at));
         if (got > 0) {
-            bytes.resize(bytes.size() + static_cast<size_t>(got));
+            bytes.resize(at + static_cast<size_t>(got));
+            if (eachBlock)
+                eachBlock(bytes.data() + at, static_cast<size_t>(got));
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {

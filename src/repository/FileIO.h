@@ -3,6 +3,7 @@
 #include "repository/SecureBuffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -27,8 +28,10 @@ FileForReading checkFileForReading(const std::string& path, std::uintmax_t maxBy
 
 // Reads a whole file as bytes; nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
-// The same into a secure buffer, for a file that is to be decrypted where it lies.
-std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path);
+// The same into a secure buffer, for a file that is to be decrypted where it lies. `eachBlock`,
+// when given, sees every block as soon as it has been read (and may change it in place).
+using BlockVisitor = std::function<void(char* block, std::size_t size)>;
+std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path, const BlockVisitor& eachBlock = {});
 
 // Replaces `path` with `bytes` without ever leaving a half-written file behind: the bytes go to
 // a temporary file in the same folder, named after the target (see temporaryPrefix), which is

@@ -299,12 +299,9 @@ bool PasswordMap::exportTextModel(const std::string& path)
 
 LoadResult PasswordMap::load(std::string_view passphrase)
 {
-    std::optional<SecureBuffer> bytes = readWholeFileSecurely(filePath_);
-    if (!bytes)
-        return parsePlaintext({});
     const Encrypt file(filePath_, cipher_);
-    const Cipher form = file.formOf(*bytes);
-    LoadResult result = parsePlaintext(file.decryptInPlace(passphrase, std::move(*bytes)));
+    Cipher form = cipher_;
+    LoadResult result = parsePlaintext(file.decryptFromFile(passphrase, &form));
     if (result.isRepository())
         cipher_ = form;
     return result;

@@ -60,10 +60,16 @@ TEST(EncryptAes, MatchesAnIndependentComputation)
 {
     TempDir dir;
     const std::string longText(70000, 'x');
+    // Longer than several of the blocks a file is read and decrypted in, and no multiple of the
+    // counter's sixteen bytes.
+    std::string manyBlocks(3 * 256 * 1024 + 7, '\0');
+    for (size_t i = 0; i < manyBlocks.size(); ++i)
+        manyBlocks[i] = static_cast<char>('a' + (i * 7) % 26);
     const std::vector<std::pair<std::string, std::string>> cases{
         {"secret", "abc"},
         {"p\xC3\xA4ss w\xC3\xB6rd \xA3\xA7", "a plaintext longer than one sixteen-byte block of the counter"},
         {std::string(100, 'k'), longText},
+        {"blocks", manyBlocks},
     };
     for (const auto& [passphrase, plaintext] : cases) {
         const std::string path = dir.file("aes.kvf");
