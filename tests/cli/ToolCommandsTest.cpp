@@ -131,13 +131,15 @@ TEST_F(ToolCommands, StrengthPrintsTotalAndScores)
 TEST_F(ToolCommands, StrengthLooksWordsUpInTheListBesideTheProgram)
 {
     kestrova::test::CliInstallation installation;
-    const CliRun without = runCliInProcess({"strength", "houses"}, "", installation.locations);
     std::filesystem::copy_file(std::string(KESTROVA_BIN_DIR) + "/pwddict", installation.locations.programFolder + "/pwddict");
-    const CliRun with = runCliInProcess({"strength", "houses"}, "", installation.locations);
-    ASSERT_EQ(with.exitCode, 0) << with.err;
+    // A listed word and a word of the same letters' kinds and length that no list holds: the
+    // comparison holds whether or not an installed copy's list exists on this machine too.
+    const CliRun listed = runCliInProcess({"strength", "houses"}, "", installation.locations);
+    const CliRun unlisted = runCliInProcess({"strength", "hqxzjw"}, "", installation.locations);
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
     // The last figure is the dictionary score: a listed word scores lower than an unknown one.
     const auto dictionaryScore = [](const std::string& line) { return std::stod(line.substr(line.rfind(' ') + 1)); };
-    EXPECT_LT(dictionaryScore(with.out), dictionaryScore(without.out)) << with.out << without.out;
+    EXPECT_LT(dictionaryScore(listed.out), dictionaryScore(unlisted.out)) << listed.out << unlisted.out;
 }
 
 TEST_F(ToolCommands, StrengthComparesWithTheRepository)

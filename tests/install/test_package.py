@@ -44,9 +44,10 @@ class PackageTest(unittest.TestCase):
         depends = [alternative.strip() for alternative in self.field("Depends").split(",")]
         names = {re.match(r"[a-z0-9.+-]+", item).group(0) for item in depends}
         # From dpkg-shlibdeps: the libraries the programs link ...
-        for library in ("libc6", "libqt6widgets6", "libqt6network6"):
+        for library in ("libc6", "libqt6widgets6", "libqt6network6", "libsodium23"):
             self.assertIn(library, names, depends)
-        self.assertTrue(any(name.startswith("libcrypto++") for name in names), depends)
+        # Crypto++ is linked from its static archive: nothing of it is needed at run time.
+        self.assertFalse(any(name.startswith("libcrypto++") for name in names), depends)
         # ... and what the program starts or loads at run time.
         for package in ("xdg-utils", "qt6-qpa-plugins", "fonts-dejavu-core"):
             self.assertIn(package, names, depends)
