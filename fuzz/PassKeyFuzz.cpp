@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool plaintextGiven = data[0] & 1;
     const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     // A PassKey is never written in the sealed repository form, and one key derivation at the
-    // largest cost a sealed header may ask for (4 GiB) is beyond what a fuzz run may take; that
-    // header's refusals are tested on their own.
+    // largest cost a sealed header may ask for (1 GiB, seconds of work) is beyond what a fuzz run
+    // may take; the sealed target reads those headers.
     if (!plaintextGiven && XChaChaForm::recognises(bytes))
         return 0;
     const fuzz::ScratchFolder& scratch = fuzz::ScratchFolder::instance();

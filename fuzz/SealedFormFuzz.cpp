@@ -19,7 +19,7 @@ namespace {
 // The passphrase of the seed files in corpus/sealed/.
 constexpr std::string_view Passphrase = "fuzz passphrase";
 
-// The key derivations a header may make this run pay for: a header may ask for up to 4 GiB and 64
+// The key derivations a header may make this run pay for: a header may ask for up to 1 GiB and 64
 // passes, which the form's own tests refuse or derive; here each input must take milliseconds.
 bool withinBudget(const KeyDerivationCost& cost)
 {

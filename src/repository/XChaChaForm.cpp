@@ -85,7 +85,8 @@ KeyDerivationCost KeyDerivationCost::standard()
 bool KeyDerivationCost::isAcceptable() const
 {
     return passes >= crypto_pwhash_argon2id_OPSLIMIT_MIN && passes <= MaxPasses &&
-           memoryBytes >= crypto_pwhash_argon2id_MEMLIMIT_MIN && memoryBytes <= MaxMemoryBytes;
+           memoryBytes >= crypto_pwhash_argon2id_MEMLIMIT_MIN && memoryBytes <= MaxMemoryBytes &&
+           passes * memoryBytes <= MaxWork;
 }
 
 std::string XChaChaForm::seal(std::string_view passphrase, std::string_view plaintext, KeyDerivationCost cost)

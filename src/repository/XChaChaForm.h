@@ -17,12 +17,14 @@ struct KeyDerivationCost {
 
     // What new saves use: about half a second and 64 MiB for one derivation on a current desktop.
     static KeyDerivationCost standard();
-    // Whether a file may ask for this cost: at least libsodium's minimum, at most 4 GiB of memory
-    // and MaxPasses passes, so that a crafted file cannot take the memory or the processor.
+    // Whether a file may ask for this cost: at least libsodium's minimum, at most 1 GiB of memory,
+    // MaxPasses passes and MaxWork in all (passes times memory, sixteen times the standard cost,
+    // some seconds), so that a crafted file can take neither the memory nor the processor.
     bool isAcceptable() const;
 
     static constexpr std::uint32_t MaxPasses = 64;
-    static constexpr std::uint64_t MaxMemoryBytes = std::uint64_t{4} << 30;
+    static constexpr std::uint64_t MaxMemoryBytes = std::uint64_t{1} << 30;
+    static constexpr std::uint64_t MaxWork = std::uint64_t{16} * 12 * (std::uint64_t{64} << 20);
 
     bool operator==(const KeyDerivationCost&) const = default;
 };

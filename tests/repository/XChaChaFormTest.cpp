@@ -215,19 +215,25 @@ TEST(XChaChaForm, EveryDamagedFileIsRefusedWhateverTheConfiguredCipher)
 TEST(XChaChaForm, HeadersAskingForAnUnacceptableKeyDerivationAreRefusedBeforeDeriving)
 {
     constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
+    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
     constexpr std::uint32_t MostPasses = std::numeric_limits<std::uint32_t>::max();
     const struct {
         KeyDerivationCost cost;
         bool acceptable;
     } cases[] = {
         {{1, 8192}, true},
-        {{KeyDerivationCost::MaxPasses, 4 * GiB}, true},
         {KeyDerivationCost::standard(), true},
+        {{1, GiB}, true},
+        {{12, GiB}, true},                                    // sixteen standard derivations
+        {{KeyDerivationCost::MaxPasses, 192 * MiB}, true},    // the same work in more passes
         {{0, 64 * 1024}, false},
         {{1, 8191}, false},
         {{1, 0}, false},
         {{KeyDerivationCost::MaxPasses + 1, 8192}, false},
-        {{1, 4 * GiB + 1024}, false},
+        {{1, GiB + 1024}, false},
+        {{13, GiB}, false},
+        {{KeyDerivationCost::MaxPasses, 193 * MiB}, false},
+        {{KeyDerivationCost::MaxPasses, 4 * GiB}, false},    // a crafted file would take minutes
         {{1, 1024 * GiB}, false},
         {{MostPasses, 8192}, false},
     };
