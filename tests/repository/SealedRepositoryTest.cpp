@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using kestrova::Cipher;
 using kestrova::DecryptionError;
@@ -108,4 +114,32 @@ TEST(SealedRepository, BackupsAreCopiesInTheSealedForm)
     ASSERT_TRUE(copy.load("secret").records("secret"));
     EXPECT_EQ(copy.cipher(), Cipher::XChaCha);
     EXPECT_EQ(copy.getApplication("Bank").password, "pw2");
+}
+
+TEST(SealedRepository, ASealedFileComingInPiecesOpensWhereAesIsConfigured)
+{
+    // A pipe hands the file over in pieces, the first shorter than the form's magic: the AES
+    // load must still see the whole magic and turn the file back.
+    TempDir dir;
+    const std::string sealedPath = dir.file("Family.kvf");
+    ASSERT_TRUE(makeRepository(sealedPath, Cipher::XChaCha).save());
+    const std::string file = readFile(sealedPath);
+    const std::string pipePath = dir.file("pipe.kvf");
+    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+    for (const std::size_t first : {std::size_t(1), std::size_t(3), std::size_t(7), std::size_t(8), std::size_t(9)}) {
+        std::thread writer([&] {
+            const int fd = ::open(pipePath.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, file.data(), first), ssize_t(first));
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ASSERT_EQ(::write(fd, file.data() + first, file.size() - first), ssize_t(file.size() - first));
+            ::close(fd);
+        });
+        Cipher form = Cipher::Aes;
+        const kestrova::SecureBuffer plaintext = Encrypt(pipePath, Cipher::Aes).decryptFromFile("secret", &form);
+        writer.join();
+        EXPECT_EQ(form, Cipher::XChaCha) << first;
+        PasswordMap reread(pipePath, Cipher::Aes);
+        EXPECT_TRUE(reread.parsePlaintext(plaintext).records("secret")) << first;
+    }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <string>
 
 using namespace kestrova;
@@ -121,4 +122,59 @@ TEST(SecureBuffer, ARepositoryKeepsItsPassphraseAndPlaintextInLockedPages)
         const SecureBuffer decrypted = Encrypt(path, cipher).decryptFromFile("pass phrase");
         EXPECT_GT(lockedKilobytesAt(decrypted.data()), 0) << int(cipher);
     }
+}
+
+TEST(SecureBuffer, AppendsItsOwnBytesWhileGrowing)
+{
+    // Like std::string, appending a view of the buffer itself works even when the buffer has to
+    // move to a larger allocation on the way.
+    SecureBuffer buffer(std::string(3000, 'a'));
+    ASSERT_LT(buffer.size() * 2, buffer.capacity() * 2);
+    ASSERT_GT(buffer.size() * 2, buffer.capacity());
+    buffer.append(buffer.view());
+    EXPECT_EQ(buffer.size(), 6000u);
+    EXPECT_EQ(buffer.view(), std::string(6000, 'a'));
+}
+
+TEST(SecureBuffer, ALoadedRepositoryStaysLockedWithinTheLockedMemoryLimit)
+{
+    // Where locking is limited (an ordinary user: RLIMIT_MEMLOCK, 8 MiB on Debian), the
+    // plaintext a load keeps and the passphrase must be the bytes that get locked, not the
+    // ciphertext on its way in. Run without CAP_IPC_LOCK to see the limit (root ignores it).
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &limit), 0);
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > (64u << 20))
+        GTEST_SKIP() << "no useful locked-memory limit";
+    TempDir dir;
+    const std::string path = dir.file("large.kvf");
+    // A plaintext a little over half the limit.
+    const std::size_t entries = (limit.rlim_cur / 2 + (256u << 10)) / 210;
+    for (const Cipher cipher : {Cipher::TripleDes, Cipher::XChaCha, Cipher::Aes}) {
+        {
+            PasswordMap written(path, cipher);
+            written.setKeyDerivationCost({1, 8192});
+            written.setPassphrase("pass phrase");
+            for (std::size_t i = 0; i < entries; ++i)
+                written.addApplication("Application " + std::to_string(i), {"user", std::string(30, 'p'), "", "", "", ""});
+            ASSERT_TRUE(written.save());
+        }
+        PasswordMap loaded(path, cipher);
+        ASSERT_TRUE(loaded.load("pass phrase").records("pass phrase"));
+        ASSERT_LT(loaded.serialisedText()->size(), limit.rlim_cur * 3 / 4);
+        EXPECT_GT(lockedKilobytesAt(loaded.serialisedText()->data()), 0) << int(cipher);
+        EXPECT_GT(lockedKilobytesAt(loaded.passphrase().data()), 0) << int(cipher);
+    }
+}
+
+TEST(SecureBuffer, AssigningItsOwnBytesKeepsViewsOfThemReadable)
+{
+    // setPassphrase(passphrase()) and the like: a view of the buffer handed back to it is still
+    // readable afterwards, as it is with std::string.
+    SecureBuffer buffer("pass phrase");
+    const std::string_view whole = buffer;
+    buffer = whole;
+    EXPECT_EQ(whole, "pass phrase");
+    const std::string_view tail = buffer.view().substr(5);
+    buffer = tail;
+    EXPECT_EQ(buffer, "phrase");
 }
