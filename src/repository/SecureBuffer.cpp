@@ -156,23 +156,41 @@ SecureBuffer& SecureBuffer::append(std::string_view bytes)
 {
     if (bytes.empty())
         return *this;
-    if (size_ + bytes.size() > capacity())
+    if (size_ + bytes.size() > capacity()) {
+        // The bytes may be this buffer's own: they are found again in the new allocation.
+        const bool own = holds(bytes.data());
+        const std::size_t offset = own ? static_cast<std::size_t>(bytes.data() - pages_.data) : 0;
         reallocate(std::max(size_ + bytes.size(), capacity() * 2));
-    std::memcpy(pages_.data + size_, bytes.data(), bytes.size());
+        if (own)
+            bytes = {pages_.data + offset, bytes.size()};
+    }
+    std::memmove(pages_.data + size_, bytes.data(), bytes.size());
     size_ += bytes.size();
     return *this;
 }
 
 SecureBuffer& SecureBuffer::operator=(std::string_view bytes)
 {
-    const bool withinThis = pages_.data && bytes.data() >= pages_.data && bytes.data() < pages_.data + capacity();
-    if (withinThis || bytes.size() > capacity()) {
+    if (holds(bytes.data())) {
+        // Bytes of its own move to the front in place, so that views of the buffer stay readable.
+        std::memmove(pages_.data, bytes.data(), bytes.size());
+        if (bytes.size() < size_)
+            sodium_memzero(pages_.data + bytes.size(), size_ - bytes.size());
+        size_ = bytes.size();
+        return *this;
+    }
+    if (bytes.size() > capacity()) {
         SecureBuffer copy(bytes);
         *this = std::move(copy);
         return *this;
     }
     resize(0);
     return append(bytes);
+}
+
+bool SecureBuffer::holds(const char* byte) const noexcept
+{
+    return pages_.data && byte >= pages_.data && byte < pages_.data + capacity();
 }
 
 bool operator==(const SecureBuffer& buffer, std::string_view other) noexcept

@@ -71,6 +71,8 @@ private:
     };
 
     void reallocate(std::size_t capacity);
+    // Whether `byte` lies in this buffer's pages.
+    bool holds(const char* byte) const noexcept;
 
     Pages pages_;
     std::size_t size_ = 0;
