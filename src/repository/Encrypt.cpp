@@ -133,9 +133,11 @@ SecureBuffer Encrypt::decryptFromFile(std::string_view passphrase, Cipher* form)
     Cipher readAs = cipher_;
     SecureBuffer plaintext;
     if (!isAes()) {
-        if (auto ciphertext = readWholeFileSecurely(filePath_)) {
+        // The ciphertext is no secret: only the plaintext takes locked memory, which an ordinary
+        // user has little of.
+        if (const auto ciphertext = readWholeFile(filePath_)) {
             readAs = formOf(*ciphertext);
-            plaintext = decryptBytes(passphrase, ciphertext->view());
+            plaintext = decryptBytes(passphrase, *ciphertext);
         }
     } else {
         // The AES form is decrypted block by block as the file is read, while each block is still
