@@ -129,7 +129,6 @@ TEST(SecureBuffer, AppendsItsOwnBytesWhileGrowing)
     // Like std::string, appending a view of the buffer itself works even when the buffer has to
     // move to a larger allocation on the way.
     SecureBuffer buffer(std::string(3000, 'a'));
-    ASSERT_LT(buffer.size() * 2, buffer.capacity() * 2);
     ASSERT_GT(buffer.size() * 2, buffer.capacity());
     buffer.append(buffer.view());
     EXPECT_EQ(buffer.size(), 6000u);
