@@ -1,5 +1,6 @@
 #include "repository/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -58,11 +59,30 @@ void adviseHugePages(char* buffer, std::size_t size)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// Closes a file descriptor when it goes, also when a reader's allocation throws.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const OpenFile file(path);
+    const int fd = file.fd();
     if (fd < 0)
         return std::nullopt;
     // The bytes are appended block by block to a string that holds the reported size, so that no
@@ -87,7 +107,6 @@ std::optional<std::string> readWholeFile(const std::string& path)
             break;
         }
     }
-    ::close(fd);
     if (failed)
         return std::nullopt;
     return bytes;
@@ -95,7 +114,8 @@ std::optional<std::string> readWholeFile(const std::string& path)
 
 std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path, const BlockVisitor& eachBlock)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const OpenFile file(path);
+    const int fd = file.fd();
     if (fd < 0)
         return std::nullopt;
     // Read straight into the buffer's spare room, which grows when a file outgrows its size, in
@@ -108,7 +128,7 @@ std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path, const
     bool failed = false;
     while (true) {
         if (bytes.size() == bytes.capacity())
-            bytes.reserve(bytes.capacity() * 2 + Block);
+            bytes.reserve(std::max<size_t>(bytes.capacity() * 2, 4096));
         const size_t at = bytes.size();
         const ssize_t got = ::read(fd, bytes.data() + at, std::min(Block, bytes.capacity() - at));
         if (got > 0) {
@@ -122,7 +142,6 @@ std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path, const
             break;
         }
     }
-    ::close(fd);
     if (failed)
         return std::nullopt;
     return bytes;

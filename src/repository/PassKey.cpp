@@ -17,8 +17,8 @@ PassKey::PassKey(const platform::VolumeInfo& volumes) : volumes_(volumes) {}
 
 SecureBuffer PassKey::readPassKey(const std::string& path) const
 {
-    const SecureBuffer error(ErrorMarker);
     try {
+        const SecureBuffer error(ErrorMarker);
         const auto ciphertext = readWholeFile(path);
         if (!ciphertext)
             return error;
@@ -42,7 +42,7 @@ SecureBuffer PassKey::readPassKey(const std::string& path) const
             return error;
         return SecureBuffer(material);
     } catch (const std::exception&) {
-        return error;
+        return SecureBuffer(ErrorMarker);
     }
 }
 

@@ -309,10 +309,12 @@ LoadResult PasswordMap::load(std::string_view passphrase)
 
 bool PasswordMap::importTextModel(const std::string& path)
 {
-    const auto model = readTextModelFile(path);
+    auto model = readTextModelFile(path);
     if (!model)
         return false;
     auto serialisation = parseTextModel(*model);
+    // The model's text holds every password: it is wiped once converted.
+    SecureBuffer::takeFrom(*model);
     if (!serialisation)
         return false;
     // The model becomes the repository as if read from a file holding the same header.
