@@ -74,8 +74,10 @@ CVelmoraDlg::CVelmoraDlg(MainWindowServices services, QWidget* parent)
         lockRepository();
     });
 
-    desktopLock_ = std::make_unique<platform::DesktopLockListener>(
-        services_.desktopBuses ? services_.desktopBuses() : platform::DesktopBuses::ofThisProcess());
+    const platform::DesktopBuses buses =
+        services_.desktopBuses ? services_.desktopBuses() : platform::DesktopBuses::ofThisProcess();
+    lock_.inputActivity().askSessionOn(buses.session);
+    desktopLock_ = std::make_unique<platform::DesktopLockListener>(buses);
     connect(desktopLock_.get(), &platform::DesktopLockListener::desktopLocked, this, &CVelmoraDlg::onDesktopLocked);
 
     connectCommands();

@@ -1,18 +1,19 @@
 #include "app/LockController.h"
 
 #include "platform/IdleTime.h"
+#include "platform/dbus/SessionIdleTime.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <limits>
 
 namespace kestrova::app {
 
-InputActivity::InputActivity(QObject* parent) : QObject(parent)
+InputActivity::InputActivity(QObject* parent) : QObject(parent), lastInput_(std::chrono::steady_clock::now())
 {
-    lastInput_.start();
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
 }
@@ -23,14 +24,31 @@ InputActivity::~InputActivity()
         application->removeEventFilter(this);
 }
 
-std::uint32_t InputActivity::idleSeconds() const
+void InputActivity::askSessionOn(const QDBusConnection& sessionBus)
 {
-    // The X display counts input to every program; without it, only this program's input counts.
+    session_ = std::make_unique<platform::SessionIdleTime>(sessionBus);
+}
+
+std::chrono::milliseconds InputActivity::sinceOwnInput() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastInput_);
+}
+
+std::uint32_t InputActivity::idleSeconds()
+{
+    // The X display counts input to every program.
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (const auto idle = platform::x11IdleSeconds(x11->display()))
             return *idle;
     }
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lastInput_.elapsed()) / 1000);
+    std::chrono::milliseconds idle = sinceOwnInput();
+    // So does the desktop session; input into this program is activity whatever the session says.
+    if (session_) {
+        if (const auto sessionIdle = session_->idleTime())
+            idle = std::min(idle, *sessionIdle);
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(idle).count();
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(seconds, 0, std::numeric_limits<std::uint32_t>::max()));
 }
 
 bool InputActivity::eventFilter(QObject* watched, QEvent* event)
@@ -43,7 +61,7 @@ bool InputActivity::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
-        lastInput_.restart();
+        touch();
         break;
     default:
         break;

@@ -1,17 +1,25 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class QDBusConnection;
+
+namespace kestrova::platform {
+class SessionIdleTime;
+}
 
 namespace kestrova::app {
 
 // Tells the seconds since the user last pressed a key or used the mouse: anywhere on the X display
-// when it offers the screen-saver extension, else in this program (an application-wide event
-// filter remembers the last input).
+// when it offers the screen-saver extension; else anywhere in the desktop session when it tells
+// over the session bus (Wayland), though never longer than since the last input in this program;
+// else in this program alone (an application-wide event filter remembers the last input).
 class InputActivity : public QObject {
     Q_OBJECT
 
@@ -19,15 +27,24 @@ public:
     explicit InputActivity(QObject* parent = nullptr);
     ~InputActivity() override;
 
-    std::uint32_t idleSeconds() const;
-    // As if the user had just touched the program.
-    void touch() { lastInput_.restart(); }
+    // Asks the desktop session on `sessionBus` where the X display cannot tell.
+    void askSessionOn(const QDBusConnection& sessionBus);
+
+    std::uint32_t idleSeconds();
+    // As if the user had touched the program `ago` (by default just now).
+    void touch(std::chrono::milliseconds ago = std::chrono::milliseconds(0))
+    {
+        lastInput_ = std::chrono::steady_clock::now() - ago;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QElapsedTimer lastInput_;
+    std::chrono::milliseconds sinceOwnInput() const;
+
+    std::chrono::steady_clock::time_point lastInput_;
+    std::unique_ptr<platform::SessionIdleTime> session_;
 };
 
 // Where the main window stands with its start-up login and its lock. Only these combinations occur;
@@ -93,8 +110,9 @@ public:
     // and seconds without input before locking (0 or less: never).
     void configure(std::int32_t askPassphraseMinutes, std::int32_t inactivitySeconds);
 
-    // The idle time source; by default the program's own last keyboard or mouse input.
+    // The idle time source; by default the user's last keyboard or mouse input (InputActivity).
     void setIdleSeconds(std::function<std::uint32_t()> idleSeconds) { idleSeconds_ = std::move(idleSeconds); }
+    InputActivity& inputActivity() { return activity_; }
 
     WindowLockState state() const { return state_; }
     // The state that `event` leads to from `state`; an event that means nothing in a state

@@ -223,7 +223,8 @@ public:
     std::time_t now = FixedNow;
     // Whether the desktop offers a tray (a bare X server does not); read when the window adds its icon.
     bool trayAvailable = false;
-    // The buses the window hears the desktop's lock on; empty: the process's own.
+    // The buses the window hears the desktop's lock on and asks the session's idle time on; empty:
+    // the process's own.
     std::function<kestrova::platform::DesktopBuses()> desktopBuses;
     std::unique_ptr<CVelmoraDlg> window;
 
