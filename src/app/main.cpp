@@ -1,6 +1,7 @@
 // The kestrova program: the password manager's window.
 #include "app/CVelmoraApp.h"
 #include "platform/ProcessProtection.h"
+#include "platform/WaylandSeat.h"
 
 #include <QApplication>
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kestrova: no display; run it under xvfb-run (xvfb-run kestrova) or in a desktop session\n");
         return 1;
     }
+    kestrova::platform::avoidInputMethodWithoutSeat();
     QApplication application(argc, argv);
     // QApplication has taken its own options out of argv.
     std::vector<std::string> arguments;

@@ -350,8 +350,8 @@ class SessionTestCase(unittest.TestCase):
         self._sessions.append(session)
         return session
 
-    def wayland_session(self, **arguments):
-        session = WaylandSession(**arguments)
+    def wayland_session(self, headless=False, **arguments):
+        session = (HeadlessWaylandSession if headless else WaylandSession)(**arguments)
         self._sessions.append(session)
         return session
 
@@ -386,9 +386,8 @@ class WaylandSession(Session):
 
     weston draws into a window of the session's private X server, which gives it a seat: the
     keyboard of that X server (xdotool) is the seat's keyboard, and weston hands the keys to the
-    Wayland window it has activated, the newest. (weston's headless backend has no seat, and Qt's
-    Wayland text input crashes on a compositor without one as soon as a line edit draws its
-    cursor; a desktop always has a seat.) The program itself gets no DISPLAY. weston runs with its
+    Wayland window it has activated, the newest. (weston's headless backend has no seat, so nothing
+    could be typed there; HeadlessWaylandSession is for what needs no input.) The program itself gets no DISPLAY. weston runs with its
     debugging interface, which lists the windows on screen (its scene graph) with the process that
     shows them. weston accepts root when XDG_RUNTIME_DIR is a folder of its user with mode 0700,
     as the session's runtime folder is."""
@@ -441,6 +440,25 @@ class WaylandSession(Session):
         """The keyboard goes to the window weston activated last; the X server's focus stays on
         weston's window."""
         super().focus(self.compositor_window)
+
+
+class HeadlessWaylandSession(WaylandSession):
+    """A Wayland compositor with no screen and no seat (weston's headless backend) and no X server
+    at all: what a program can be checked for there is that it starts, shows its windows and
+    stays up; nothing can be typed into it."""
+
+    def _start_display(self):
+        self.spawn(["weston", "--backend=headless-backend.so", f"--socket={self.SOCKET}", "--idle-time=0",
+                    "--debug"], "weston")
+        socket = os.path.join(self.runtime, self.SOCKET)
+        wait_for(lambda: os.path.exists(socket), WINDOW_TIMEOUT, "the Wayland compositor")
+        self.env["WAYLAND_DISPLAY"] = self.SOCKET
+
+    def focus(self, window):
+        raise RuntimeError("a headless compositor has no seat to focus")
+
+    def screenshot(self, path, window=None):
+        raise RuntimeError("a headless compositor has no screen to picture")
 
 
 def log_holds(lines, message):

@@ -2,10 +2,13 @@
 """The installed program on a private desktop (tests/e2e/kestrova_e2e), an X server or a Wayland
 compositor: started from the installation's bin folder on a repository made by the installed
 kestrova-cli, it shows its login and, after the passphrase, its main window, keeps its settings per
-user, and ends from its File menu."""
+user, and ends from its File menu. On a headless compositor (no screen, no seat) it starts and
+stays up."""
 
 import os
+import signal
 import sys
+import time
 import unittest
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -57,6 +60,23 @@ class InstalledWindowTest(SessionTestCase):
         self.assertNotIn("DISPLAY", session.env)
         self.assertNotIn("QT_QPA_PLATFORM", session.env)
         self.use_the_installed_program(session)
+
+    def test_starts_on_a_headless_compositor(self):
+        # No screen, no seat, no X server: the installed program starts on the compositor alone,
+        # shows its login and its main window, and stays up until it is told to end.
+        session = self.wayland_session(headless=True, bin_dir=installed("bin"))
+        session.program = installed("bin/kestrova")
+        session.cli_program = installed("bin/kestrova-cli")
+        repository = session.make_repository("Family.kvf", PASSPHRASE)
+        program = session.start(repository)
+        session.wait_window(LOGIN)
+        # The passphrase field's cursor blinks twice a second: a program that cannot draw it
+        # without a seat would be gone by now.
+        time.sleep(2)
+        self.assertIsNone(program.poll(), "the program ended on a compositor without a seat")
+        self.assertEqual(session.windows(LOGIN), ["Kestrova"])
+        program.terminate()
+        self.assertEqual(session.wait_exit(program), -signal.SIGTERM)
 
 
 if __name__ == "__main__":
