@@ -79,70 +79,80 @@ private:
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::string& path)
+namespace {
+
+// Reads the file at `path` to its end: `prepare` first gets the size the file reports (0 for none,
+// such as a pipe's), then `readBlock(fd)` is called until it reports the end; it reads one block
+// and returns what read() returned. Files that grow or report no size still come whole. False when
+// the file cannot be opened or read.
+template <typename Prepare, typename ReadBlock>
+bool readToEnd(const std::string& path, Prepare prepare, ReadBlock readBlock)
 {
     const OpenFile file(path);
-    const int fd = file.fd();
-    if (fd < 0)
-        return std::nullopt;
-    // The bytes are appended block by block to a string that holds the reported size, so that no
-    // page of a large file is filled with zeros before it is overwritten; reading goes on to the
-    // end, so files that grow or report no size still come whole.
-    std::string bytes;
+    if (file.fd() < 0)
+        return false;
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        bytes.reserve(static_cast<size_t>(status.st_size));
-        adviseHugePages(bytes.data(), bytes.capacity());
-    }
-    char block[1 << 16];
-    bool failed = false;
+    const bool sized = ::fstat(file.fd(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    prepare(sized ? static_cast<size_t>(status.st_size) : 0);
     while (true) {
-        const ssize_t got = ::read(fd, block, sizeof block);
-        if (got > 0) {
-            bytes.append(block, static_cast<size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            failed = true;
-            break;
-        }
+        const ssize_t got = readBlock(file.fd());
+        if (got == 0)
+            return true;
+        if (got < 0 && errno != EINTR)
+            return false;
     }
-    if (failed)
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::string& path)
+{
+    // The bytes are appended block by block to a string that holds the reported size, so that no
+    // page of a large file is filled with zeros before it is overwritten.
+    std::string bytes;
+    char block[1 << 16];
+    const bool read = readToEnd(
+        path,
+        [&](size_t size) {
+            bytes.reserve(size);
+            adviseHugePages(bytes.data(), bytes.capacity());
+        },
+        [&](int fd) {
+            const ssize_t got = ::read(fd, block, sizeof block);
+            if (got > 0)
+                bytes.append(block, static_cast<size_t>(got));
+            return got;
+        });
+    if (!read)
         return std::nullopt;
     return bytes;
 }
 
 std::optional<SecureBuffer> readWholeFileSecurely(const std::string& path, const BlockVisitor& eachBlock)
 {
-    const OpenFile file(path);
-    const int fd = file.fd();
-    if (fd < 0)
-        return std::nullopt;
     // Read straight into the buffer's spare room, which grows when a file outgrows its size, in
     // blocks small enough to stay in the processor's cache for the visitor.
     constexpr size_t Block = size_t(256) << 10;
     SecureBuffer bytes;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-        bytes.reserve(static_cast<size_t>(status.st_size) + 1);
-    bool failed = false;
-    while (true) {
-        if (bytes.size() == bytes.capacity())
-            bytes.reserve(std::max<size_t>(bytes.capacity() * 2, 4096));
-        const size_t at = bytes.size();
-        const ssize_t got = ::read(fd, bytes.data() + at, std::min(Block, bytes.capacity() - at));
-        if (got > 0) {
-            bytes.resize(at + static_cast<size_t>(got));
-            if (eachBlock)
-                eachBlock(bytes.data() + at, static_cast<size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            failed = true;
-            break;
-        }
-    }
-    if (failed)
+    const bool read = readToEnd(
+        path,
+        [&](size_t size) {
+            if (size > 0)
+                bytes.reserve(size + 1);
+        },
+        [&](int fd) {
+            if (bytes.size() == bytes.capacity())
+                bytes.reserve(std::max<size_t>(bytes.capacity() * 2, 4096));
+            const size_t at = bytes.size();
+            const ssize_t got = ::read(fd, bytes.data() + at, std::min(Block, bytes.capacity() - at));
+            if (got > 0) {
+                bytes.resize(at + static_cast<size_t>(got));
+                if (eachBlock)
+                    eachBlock(bytes.data() + at, static_cast<size_t>(got));
+            }
+            return got;
+        });
+    if (!read)
         return std::nullopt;
     return bytes;
 }

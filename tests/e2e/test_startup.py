@@ -40,16 +40,27 @@ class StartupTest(SessionTestCase):
         session.key(box, "Return")
         return session.wait_exit(program)
 
-    def test_right_passphrase_shows_the_main_window(self):
-        session = self.session()
-        repository = session.make_repository("Family.kvf", PASSPHRASE,
+    def open_main_window(self, session, cipher="tripledes"):
+        """Logs in on a repository of the given form holding Mail (ann, pw1): (repository,
+        program, main window) once the main window has replaced the login."""
+        repository = session.make_repository("Family.kvf", PASSPHRASE, cipher=cipher,
                                              entries=[("Mail", {"username": "ann", "password": "pw1"})])
         program = self.log_in(session, repository, PASSPHRASE)
-
-        session.wait_window(MAIN_WINDOW)
+        main_window = session.wait_window(MAIN_WINDOW)
         session.wait_no_window(LOGIN)
+        return repository, program, main_window
+
+    def assert_logs_in(self, cipher):
+        """The right passphrase on a repository of the given form: the main window replaces the
+        login, the log says the program started, and the program goes on running. TripleDES is
+        configured in every session here."""
+        session = self.session()
+        repository, program, _ = self.open_main_window(session, cipher)
         self.assertLogHolds(session, repository, PASSPHRASE, STARTED)
         self.assertIsNone(program.poll(), "the program ended after a successful login")
+
+    def test_right_passphrase_shows_the_main_window(self):
+        self.assert_logs_in("tripledes")
 
     def test_wrong_passphrase_on_an_aes_repository_exits_with_254(self):
         session = self.session(options=AES)
@@ -87,14 +98,7 @@ class StartupTest(SessionTestCase):
 
     def test_a_sealed_repository_opens_whatever_cipher_is_configured(self):
         # TripleDES is configured; the sealed file is known by its header.
-        session = self.session()
-        repository = session.make_repository("Family.kvf", PASSPHRASE, cipher="xchacha",
-                                             entries=[("Mail", {"username": "ann", "password": "pw1"})])
-        program = self.log_in(session, repository, PASSPHRASE)
-
-        session.wait_window(MAIN_WINDOW)
-        self.assertLogHolds(session, repository, PASSPHRASE, STARTED)
-        self.assertIsNone(program.poll(), "the program ended after a successful login")
+        self.assert_logs_in("xchacha")
 
     def test_a_damaged_sealed_repository_aborts_with_255(self):
         # The sealed form checks every byte with the key: one changed bit fails the load as a wrong
@@ -202,11 +206,7 @@ class StartupTest(SessionTestCase):
     def test_protected_password_copy_is_pasted_once(self):
         # Clipboard protection is on by default.
         session = self.session()
-        repository = session.make_repository("Family.kvf", PASSPHRASE,
-                                             entries=[("Mail", {"username": "ann", "password": "pw1"})])
-        self.log_in(session, repository, PASSPHRASE)
-        main_window = session.wait_window(MAIN_WINDOW)
-        session.wait_no_window(LOGIN)
+        _, _, main_window = self.open_main_window(session)
         target = session.paste_target()
         session.set_clipboard("copied before")
 
@@ -232,11 +232,7 @@ class StartupTest(SessionTestCase):
                 return history_text.read()
 
         session.spawn(["parcellite", "--no-icon"], "parcellite")
-        repository = session.make_repository("Family.kvf", PASSPHRASE,
-                                             entries=[("Mail", {"username": "ann", "password": "pw1"})])
-        self.log_in(session, repository, PASSPHRASE)
-        main_window = session.wait_window(MAIN_WINDOW)
-        session.wait_no_window(LOGIN)
+        _, _, main_window = self.open_main_window(session)
         target = session.paste_target()
         session.set_clipboard("copied before")
         wait_for(lambda: b"copied before" in history(), 20, "the manager recording another program's text")
